@@ -1,0 +1,71 @@
+// Packages and classes as data, and the changes that scripts and C code make to them.
+#pragma once
+
+#include <zav/class.h>
+
+#include <string>
+
+#include "engine/objects/value.hpp"
+
+namespace zav {
+
+struct Package {
+    struct Data {
+        std::string name;
+        Behaviour lent;  // to those who mix the package in; for a class, to its instances
+        Object* owner = nullptr;
+
+        void reset();
+    };
+    static constexpr uint32_t kType = ZAV_DTYPE_PACKAGE;
+    static zavkl_obj_t* klass() { return ZavPackageClass; }
+};
+
+struct Class {
+    struct Data {
+        std::string name;
+        Object* superclass = nullptr;  // holds a use count that is given back only when it is replaced
+
+        void reset() {}
+    };
+    static constexpr uint32_t kType = ZAV_DTYPE_CLASS;
+    static zavkl_obj_t* klass() { return ZavMainClass; }
+};
+
+// Who is to get a method or a mix-in: the object alone, the users of a package, or a class's instances.
+enum class Audience { Object, Package, Class };
+
+// The audience of a definition that the parser's innermost body makes.
+inline Audience audience_of(const zav_parser_t* parser) {
+    if (parser && parser->in_class) return Audience::Class;
+    return parser && parser->in_package ? Audience::Package : Audience::Object;
+}
+
+// "object", "package" or "class", for messages.
+const char* noun(Audience audience);
+
+// The variable of the new method is made only when `out_variable` asks for it.
+Error add_method(Audience audience, Object* owner, Name name, Object* func,
+                 zavkl_obj_t** out_variable = nullptr);
+
+// The same with the messages of a script's definition.
+Error add_script_method(Audience audience, Object* owner, Name name, Object* func,
+                        zavkl_obj_t** out_variable = nullptr);
+
+enum class Accessor { Reader, Writer };
+
+// Returns the accessor's Func.
+Result<Value> add_accessor(Audience audience, Object* owner, Accessor accessor, Name attribute,
+                           zavkl_obj_t** out_variable = nullptr);
+
+enum class Position { Prepend, Append };
+
+Error mix_in(Audience audience, Object* owner, Position position, Object* package);
+
+// Removes the methods and gives up the packages.
+void clear_behaviour(Behaviour& behaviour, Object* owner);
+
+// Whether `klass` is `ancestor` or has it among its superclasses.
+bool descends_from(zavkl_obj_t* klass, const zavkl_obj_t* ancestor);
+
+}  // namespace zav

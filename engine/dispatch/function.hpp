@@ -1,0 +1,99 @@
+// Functions, and calling them.
+//
+// A Func is one of three things: a built-in, which takes Values; a C function, for which the arguments
+// are turned into nodes; or a script function, whose body the interpreter has compiled into a Routine.
+#pragma once
+
+#include <zav/func.h>
+#include <zavkl/stack.h>
+
+#include <memory>
+
+#include "engine/objects/value.hpp"
+
+namespace zav {
+
+class Call;
+using Builtin = Error (*)(Call&);
+
+struct Formal {
+    enum Role : uint8_t { kNormal, kNamed, kRest };
+
+    Name name;
+    Role role;
+    bool has_default;
+};
+
+// The code of a script function, shared by every Func made from the same text.
+class Routine {
+public:
+    virtual ~Routine() = default;
+
+    // Evaluates the body in the parser's local scope, where the formals are already bound.
+    virtual Value run(zav_parser_t& parser) = 0;
+
+    std::vector<Formal> formals;
+    uint32_t local_count = 0;  // how many variables a call is likely to make, formals included
+};
+
+// A routine with the objects it was given when it was defined. It never changes, and a running call keeps
+// it, so the Func may be reassigned or finalised meanwhile.
+struct Script {
+    Script(std::shared_ptr<Routine> code, std::vector<Held> default_values);
+    Script(const Script&) = delete;
+
+    std::shared_ptr<Routine> routine;
+    std::vector<Held> defaults;  // one for each formal
+    bool only_normal_formals;
+
+    // For a closure, the scopes it was made in, innermost first, and the same as a kernel stack.
+    std::vector<Held> scopes;
+    std::vector<zavkl_sl_node_t> scope_nodes;
+    zavkl_stk_t scope_stack{};
+};
+
+struct Function {
+    Builtin builtin = nullptr;
+    intptr_t variant = 0;  // tells apart the methods that share one built-in
+    std::shared_ptr<Script> script;
+    zav_cfuncdef_t native{};
+    uint32_t flags = 0;
+
+    void visit_held(const Visitor& visit) const;
+};
+
+struct Func {
+    using Data = Function;
+    static constexpr uint32_t kType = ZAV_DTYPE_FUNC;
+    static zavkl_obj_t* klass() { return ZavFuncClass; }
+};
+
+// The built-ins behind attributes; the variant is the attribute's Name.
+Error read_attribute(Call& call);
+Error write_attribute(Call& call);
+
+// Runs a function under the given name. What the function yields or raises is stored in `result`; an
+// error is what a native function failed with, or a failure to start the function at all.
+Error run_function(const Found& callee, const char* name, Value& self, Arguments arguments, Value& result);
+
+// The same as a method: `super` and class variables then refer to where it was found.
+Error run_method(const Found& method, Name name, Value& self, Arguments arguments, Value& result);
+
+// Binds arguments to formals, whose variables exist in the scope and hold their default values.
+Error bind_arguments(Object* scope, std::span<const Formal> formals, Arguments arguments);
+
+// ---- For native code that calls back. An exception comes back as an error that carries it, and travels
+// on as that exception when the error is returned, wrapped or not. The result is a single value: nil when
+// the callee yields nothing.
+
+Result<Value> apply(Value& self, Name method, Arguments arguments = {});
+Result<Value> apply(Value& self, Name method, Value argument);
+Result<Value> call_function(Value& func, const char* name, Value& self, Arguments arguments);
+
+// The String that "to_s" gives, or whatever else a script makes it give.
+Result<Value> to_s(Value& value);
+
+// Applies a method and stores what it yields or raises as it is.
+Error send(Value& self, Name method, Arguments arguments, Value& result);
+
+}  // namespace zav

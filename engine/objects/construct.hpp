@@ -1,0 +1,36 @@
+// Making objects. Whatever is made here is a temporary of the current line.
+#pragma once
+
+#include "engine/objects/value.hpp"
+
+namespace zav {
+
+// An object on which no "init" has run; the class may be null.
+Value allocate(zavkl_obj_t* klass);
+
+// Allocates and runs "init".
+Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments = {});
+
+// A new instance of `klass`, which is T's class or descends from it, with the given data.
+template <typename T>
+Result<Value> make_instance(zavkl_obj_t* klass, typename T::Data data) {
+    Value instance = ZAV_TRY(instantiate(klass));
+    *ZAV_TRY(require<T>(instance.object())) = std::move(data);
+    return instance;
+}
+
+// A new object of a built-in class.
+template <typename T>
+Result<Value> make(typename T::Data data) {
+    if constexpr (std::is_same_v<T, Integer> || std::is_same_v<T, Float>) {
+        if (runtime.shortcuts) [[likely]] {
+            return Value::unboxed(Glimpse::of(data));
+        }
+    }
+    return make_instance<T>(T::klass(), std::move(data));
+}
+
+// A new nil, false or true, as a literal gives it.
+Result<Value> fresh(Kind kind);
+
+}  // namespace zav

@@ -1,0 +1,263 @@
+// The script object.
+//
+// One block of 128 bytes is the kernel object, the script object and its first built-in data. What few
+// objects have (more data, methods of their own, mixed-in packages) hangs on `rare`.
+//
+// Two counts keep an object alive. `uses` is the language's use count: variables, elements and other
+// holders. `pins` counts the C++ code that is working with the object right now; a deletion test that
+// finds a pinned object is put off until the last pin goes. So: whoever needs an object after something
+// that can run script code keeps it in a Value, and dropping a Value can itself run script code.
+#pragma once
+
+#include <zav/datatype.h>
+#include <zav/object.h>
+
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "engine/objects/table.hpp"
+
+namespace zav {
+
+struct Rare;
+
+struct Object : zavkl_obj_t {
+    enum Mark : uint16_t {
+        kTestPutOff = 1 << 0,  // met a deletion test while pinned
+        kDying = 1 << 1,       // its deletion has begun
+        kDead = 1 << 2,        // destroyed; the block waits for the last holder to let go
+        kOwnLookup = 1 << 3,   // its methods are not simply those of its class
+        kWatched = 1 << 4,     // a change to its methods may end the evaluator's shortcuts
+        kVisited = 1 << 5,     // the shut-down has seen it
+        kFinalised = 1 << 6,   // the shut-down has run its script "fini" methods
+    };
+
+    Object* klass;
+    int64_t uses;
+    uint32_t pins;
+    uint32_t flags;
+    uint16_t marks;
+    uint8_t inline_type;    // the data type of `payload`, or 0
+    Kind plain;             // Integer or Float while it is nothing more than a box for one, else None
+    uint32_t unheld_place;  // its position on the unheld list plus one, or 0
+    uint32_t parser_id;     // whose lines' ends sweep it
+    uint64_t serial;        // the order of creation
+    Table variables;
+    Rare* rare;
+    alignas(8) std::byte payload[32];
+
+    bool dead() const { return marks & kDead; }
+};
+static_assert(sizeof(Object) <= 136);
+
+inline Object* as_object(zavkl_obj_t* object) {
+    return static_cast<Object*>(object);
+}
+
+// How a link is read: a dead object is absent.
+inline Object* living(Object* object) {
+    return object && !object->dead() ? object : nullptr;
+}
+
+// ---- Holding and pinning
+
+void last_pin_dropped(Object* object);
+void last_use_dropped(Object* object);
+
+inline void pin(Object* object) {
+    ++object->pins;
+}
+
+inline void unpin(Object* object) {
+    if (--object->pins == 0 && object->uses <= 0) last_pin_dropped(object);
+}
+
+// Gives back one use count and tests for deletion.
+inline void release(Object* object) {
+    if (--object->uses <= 0) last_use_dropped(object);
+}
+
+// To be called before an address is handed to C or shown to a script. A temporary is otherwise freed the
+// moment it is dropped; an exposed one waits for a deletion test, as the language promises.
+Object* expose(Object* object);
+
+// The deletion test of an object that is still pinned: it is made when the pin goes.
+inline void test_when_dropped(Object* object) {
+    if (object->uses <= 0) object->marks |= Object::kTestPutOff;
+}
+
+// One use count, given back with a deletion test.
+class Held {
+public:
+    Held() = default;
+    explicit Held(Object* object) : object_(object) {
+        if (object_) ++object_->uses;
+    }
+    Held(const Held& other) : Held(other.object_) {}
+    Held(Held&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    Held& operator=(Held other) noexcept {
+        std::swap(object_, other.object_);
+        return *this;
+    }
+    ~Held() {
+        if (object_) release(object_);
+    }
+
+    Object* get() const { return living(object_); }
+
+private:
+    Object* object_ = nullptr;
+};
+
+// ---- Built-in data
+//
+// A built-in class is described by a tag:
+//
+//     struct Time {
+//         using Data = apr_time_t;
+//         static constexpr uint32_t kType = ZAV_DTYPE_TIME;
+//         static zavkl_obj_t* klass() { return ZavTimeClass; }
+//     };
+//
+// Data owns its resources, and value-initialised it is a valid empty value. "fini" and the object's death
+// only reset it to that value; it is destructed when the block is freed. A pointer to the data of a pinned
+// object therefore stays good whatever a script does, though what the data owns may be gone.
+//
+// Data may define `void reset()` (otherwise it must be movable), `void visit_held(const Visitor&)` if it
+// holds objects, and `void listened_to(Object*)` to learn that the change signal has gained a listener.
+
+using Visitor = std::function<void(Object*)>;
+
+struct DataOps {
+    bool indirect;  // too large for the block: the payload is a pointer to it
+    void (*reset)(void* data);
+    void (*destruct)(void* data);
+    void (*visit_held)(void* data, const Visitor&);
+    void (*listened_to)(void* data, Object* owner);
+};
+
+inline constinit const DataOps* data_ops[ZAV_DTYPE_HASH + 1] = {};
+
+struct DataSlot {
+    uint32_t type;
+    void* data;
+    const DataOps* ops;  // null for data that C code attached and still owns
+};
+
+template <typename Data>
+inline constexpr bool kFitsInBlock = sizeof(Data) <= sizeof(Object::payload) && alignof(Data) <= 8;
+
+template <typename Data>
+void reset_data(Data& data) {
+    if constexpr (requires { data.reset(); }) {
+        data.reset();
+    } else {
+        // The old value goes last: releasing what it held can run scripts, which must find the new one.
+        [[maybe_unused]] const Data old = std::exchange(data, Data{});
+    }
+}
+
+template <typename Data>
+inline constexpr DataOps kDataOps = [] {
+    DataOps ops{.indirect = !kFitsInBlock<Data>};
+    if constexpr (!std::is_trivially_destructible_v<Data> || !kFitsInBlock<Data>) {
+        ops.reset = [](void* data) { reset_data(*static_cast<Data*>(data)); };
+        ops.destruct = [](void* data) { static_cast<Data*>(data)->~Data(); };
+    }
+    if constexpr (requires { &Data::visit_held; }) {
+        ops.visit_held = [](void* data, const Visitor& visit) {
+            static_cast<Data*>(data)->visit_held(visit);
+        };
+    }
+    if constexpr (requires { &Data::listened_to; }) {
+        ops.listened_to = [](void* data, Object* owner) { static_cast<Data*>(data)->listened_to(owner); };
+    }
+    return ops;
+}();
+
+void* find_rare_data(const Object* object, uint32_t type);
+
+// Null when the object has no such data.
+template <typename T>
+typename T::Data* data_of(zavkl_obj_t* handle) {
+    using Data = typename T::Data;
+    Object* object = as_object(handle);
+    if (object->inline_type == T::kType) [[likely]] {
+        if constexpr (kFitsInBlock<Data>) {
+            return std::launder(reinterpret_cast<Data*>(object->payload));
+        } else {
+            return *reinterpret_cast<Data**>(object->payload);
+        }
+    }
+    return object->rare ? static_cast<Data*>(find_rare_data(object, T::kType)) : nullptr;
+}
+
+// ZavWrongObjTypeEC, without a text.
+Error wrong_type();
+
+template <typename T>
+Result<typename T::Data*> require(zavkl_obj_t* object) {
+    if (auto* data = object ? data_of<T>(object) : nullptr) return data;
+    return wrong_type();
+}
+
+void emit_changed(Object* object, void* data);
+
+// Tells models and bindings that the object's data changed. Free when nobody listens.
+inline void changed(zavkl_obj_t* object, void* signal_data = nullptr) {
+    if (object->extras) emit_changed(as_object(object), signal_data);
+}
+
+// Room for new built-in data; fails when the object already has data of the type.
+Result<void*> reserve_data(Object* object, uint32_t type, const DataOps& ops, size_t size);
+void announce_data(Object* object, uint32_t type, void* data);
+
+// Gives the object empty data of the type.
+template <typename T>
+Result<typename T::Data*> attach(Object* object) {
+    using Data = typename T::Data;
+    Data* data = new (ZAV_TRY(reserve_data(object, T::kType, kDataOps<Data>, sizeof(Data)))) Data{};
+    if (object->extras) announce_data(object, T::kType, data);
+    return data;
+}
+
+// Calls `visit(slot)` for each data slot, in the order they were added.
+void for_each_slot(Object* object, const std::function<void(const DataSlot&)>& visit);
+
+// ---- What few objects have
+
+struct Function;
+
+// What a lookup found.
+struct Found {
+    Object* func = nullptr;
+    Function* function = nullptr;  // the Func's data; null when it has none
+    Object* klass = nullptr;       // among whose instance methods; null for the receiver's own
+};
+
+// The methods of an object or a package, between the packages that are mixed in before and after them.
+struct Behaviour {
+    Table methods;
+    std::vector<Object*> prepended;  // oldest first; each holds a use count
+    std::vector<Object*> appended;
+};
+
+struct Rare {
+    std::vector<DataSlot> slots;
+    Behaviour own;
+
+    // For a class: what creating and deleting its instances needs, as of an epoch.
+    struct Lifecycle {
+        uint64_t epoch = 0;
+        Found init;
+        bool foreign_fini = false;  // some "fini" is a script's or a plug-in's
+    } instances;
+};
+
+Rare& rare_of(Object* object);
+
+// "undefined" for an object without a class or with a nameless one.
+const char* class_name_of(Object* object);
+
+}  // namespace zav

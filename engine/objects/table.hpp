@@ -1,0 +1,149 @@
+// Cells and name tables: where objects keep other values.
+//
+// A cell that is given a fresh number, nil or boolean keeps it unboxed, and makes the object only when
+// somebody asks for one. Until then nobody can know its identity, so nobody can tell the difference.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "engine/objects/name.hpp"
+#include "engine/runtime/runtime.hpp"
+
+namespace zav {
+
+struct Object;
+struct Variable;
+class Value;
+
+// The order matters: the kinds up to False count as false, those from Object on own something.
+enum class Kind : uint8_t { None, Nil, False, True, Integer, Float, Object, List, Error };
+
+// A look at a value that neither boxes nor owns it; good until script code next runs. A plain Integer or
+// Float shows as its number whether it is boxed or not.
+struct Glimpse {
+    Kind kind = Kind::None;
+    uint64_t bits = 0;
+
+    static Glimpse of(int64_t number) { return {Kind::Integer, static_cast<uint64_t>(number)}; }
+    static Glimpse of(double number) { return {Kind::Float, std::bit_cast<uint64_t>(number)}; }
+    static Glimpse of(Object* object);
+
+    int64_t integer() const { return static_cast<int64_t>(bits); }
+    double real() const { return std::bit_cast<double>(bits); }
+    Object* object() const { return reinterpret_cast<Object*>(bits); }
+    bool is_number() const { return kind == Kind::Integer || kind == Kind::Float; }
+};
+
+// A place that holds one value or none, and a use count if the value is an object. Cells are plain bytes,
+// so that containers can move them; the container calls release() once it is in a sound state again,
+// because that can run a script. The functions are defined in value.hpp.
+class Cell {
+public:
+    Cell() = default;
+
+    static Cell hold(Object* object);  // null gives an empty cell
+    static Cell take(Value&& value);   // for a value that the caller is done with; avoids a box
+    static Cell of_number(Glimpse number) { return Cell(number.kind, number.bits); }
+
+    Value get();       // nothing when empty or dead
+    Object* object();  // null when empty or dead
+    Glimpse glimpse() const;
+    bool is_boxed() const { return kind_ == Kind::Object; }
+    bool holds_dead() const;
+
+    // Ends this cell's hold, with a deletion test.
+    void release() const;
+
+private:
+    Cell(Kind kind, uint64_t bits) : kind_(kind), bits_(bits) {}
+    void box();
+    void release_boxed() const;
+
+    Kind kind_ = Kind::None;
+    uint64_t bits_ = 0;
+};
+
+struct Entry {
+    Name name;  // null in the gap that a removed entry leaves
+    Cell cell;
+    Variable* variable;  // made when C asks for it; from then on assignments go through it
+};
+
+// The variables or methods of an object, in the order they were added. A pointer to an entry is good
+// only until the table next changes, which any script code may make it do.
+class Table {
+public:
+    Table() = default;
+    Table(const Table&) = delete;
+
+    Entry* find(Name name) const { return may_hold(name) ? search(name) : nullptr; }
+
+    // `hint` is where the caller found the name last time, in this table or a similar one.
+    Entry* find(Name name, uint32_t& hint) const {
+        if (hint < storage_->end && storage_->entries()[hint].name == name) [[likely]] {
+            return &storage_->entries()[hint];
+        }
+        return may_hold(name) ? search(name, hint) : nullptr;
+    }
+
+    bool may_hold(Name name) const { return storage_->name_bits & name->bit; }
+
+    // The name must be new to the table.
+    Entry& add(Name name, Cell cell) {
+        if (storage_->end >= storage_->quick_end) [[unlikely]] {
+            return add_slowly(name, cell);
+        }
+        return append(name, cell);
+    }
+
+    // Destroys the entry's variable and releases its value.
+    void remove(Entry& entry);
+
+    // Removes every entry, first to last, and frees the storage. The owner must do this before it goes.
+    void clear() {
+        if (storage_ != &no_storage_) clear_storage();
+    }
+
+    // Gives a table that has no storage yet room for so many entries.
+    void reserve(uint32_t count);
+
+    uint32_t size() const { return storage_->end - storage_->gaps; }
+
+    // A copy, so that the caller can go through it while scripts run.
+    std::vector<Name> names() const;
+
+private:
+    friend struct Variable;
+    struct Index;
+
+    struct Storage {
+        uint64_t name_bits;
+        uint32_t end;        // entries and gaps
+        uint32_t quick_end;  // the capacity, or 0 once additions must keep an index
+        uint32_t capacity;
+        uint32_t gaps;
+        Index* index;
+
+        Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+    };
+
+    Entry& append(Name name, Cell cell) {
+        storage_->name_bits |= name->bit;
+        return storage_->entries()[storage_->end++] = {name, cell, nullptr};
+    }
+
+    Entry* search(Name name) const;
+    Entry* search(Name name, uint32_t& hint) const;
+    Entry& add_slowly(Name name, Cell cell);
+    Cell unlink(Entry& entry);
+    void clear_storage();
+    static Storage* allocate_storage(uint32_t count);
+    static void free_storage(Storage* storage);
+
+    static inline constinit Storage no_storage_{};
+    Storage* storage_ = &no_storage_;
+};
+
+}  // namespace zav

@@ -1,0 +1,201 @@
+// The value that C++ code works with: an operand, an argument, a result.
+//
+// A Value pins its object. It may instead carry a fresh number, nil or boolean for which no object has
+// been made yet, several values at once, or nothing. It cannot be copied, because a copy of an unboxed
+// value would be another object; share() boxes first.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/objects/object.hpp"
+#include "engine/upcalls.hpp"
+
+namespace zav {
+
+// The object for an unboxed value, neither held nor pinned.
+Object* box(Kind kind, uint64_t bits);
+
+class Value {
+public:
+    // Why evaluation is leaving early. The first two equal the flags of a result node.
+    enum Flow : uint8_t { kReturn = 1, kBreak = 2, kRaise = 4, kUnlocated = 8 };
+
+    Value() = default;
+    Value(Value&& other) noexcept : kind_(other.kind_), flow_(other.flow_), as_(other.as_) {
+        other.kind_ = Kind::None;
+    }
+    Value& operator=(Value&& other) noexcept {
+        const Value old(std::move(*this));
+        kind_ = std::exchange(other.kind_, Kind::None);
+        flow_ = other.flow_;
+        as_ = other.as_;
+        return *this;
+    }
+    ~Value() {
+        if (kind_ >= Kind::Object) drop();
+    }
+
+    // Null gives nothing.
+    static Value of(zavkl_obj_t* object) {
+        if (!object) return {};
+        pin(as_object(object));
+        return Value(Kind::Object, reinterpret_cast<uint64_t>(object));
+    }
+
+    // The shared objects. fresh() in construct.hpp makes new ones.
+    static Value nil() { return of(ZavNilObject); }
+    static Value boolean(bool truth) { return of(truth ? ZavTrueObject : ZavFalseObject); }
+
+    // Only while runtime.shortcuts holds; make<Integer>() and make<Float>() see to that.
+    static Value unboxed(Glimpse glimpse) { return Value(glimpse.kind, glimpse.bits); }
+
+    // Several values in source order; none give nothing.
+    static Value list(std::vector<Value> values);
+
+    // An exception on its way up. One that is not `located` gets the place of the call that raised it.
+    static Value raised(Value exception, bool located = true) {
+        exception.flow_ = located ? kRaise : kRaise | kUnlocated;
+        return exception;
+    }
+
+    // An error that may not become an exception; it ends the line and nothing rescues it.
+    static Value fatal(Error error);
+
+    Kind kind() const { return kind_; }
+    bool is_nothing() const { return kind_ == Kind::None; }
+    bool is_nil() const { return kind_ <= Kind::Nil || has_flag(ZAV_OBJ_NIL); }
+    bool is_false() const { return kind_ == Kind::False || has_flag(ZAV_OBJ_FALSE); }
+    bool is_truthy() const { return kind_ > Kind::False && !has_flag(ZAV_OBJ_NIL | ZAV_OBJ_FALSE); }
+
+    uint8_t flow() const { return flow_; }
+    void set_flow(uint8_t flow) { flow_ = flow; }
+    bool is_raised() const { return flow_ & kRaise; }
+
+    // The data of a built-in class, or null. An unboxed number is read in place, so call object() first
+    // if a change through the pointer must be seen by others.
+    template <typename T>
+    typename T::Data* as() {
+        if (kind_ == Kind::Object) return data_of<T>(as_.object);
+        if constexpr (std::is_same_v<T, Integer>) return kind_ == Kind::Integer ? &as_.integer : nullptr;
+        if constexpr (std::is_same_v<T, Float>) return kind_ == Kind::Float ? &as_.real : nullptr;
+        return nullptr;
+    }
+
+    bool has_data(uint32_t type) const;
+    Glimpse glimpse() const {
+        return kind_ == Kind::Object ? Glimpse::of(as_.object) : Glimpse{kind_, as_.bits};
+    }
+
+    // Makes this an object and returns it: nothing becomes nil, and a list its last value.
+    Object* object() {
+        if (kind_ != Kind::Object) make_object();
+        return as_.object;
+    }
+
+    // Where one value is needed: nothing becomes nil and a list its last value; the flow is forgotten.
+    void make_single() {
+        if (kind_ == Kind::None || kind_ == Kind::List) [[unlikely]] {
+            make_object();
+        }
+        flow_ = 0;
+    }
+
+    // The same object or objects again, without the flow.
+    Value share();
+
+    // The values of a list, or this one value, or none.
+    std::span<Value> values();
+
+    Error take_error();
+
+private:
+    friend class Cell;
+
+    Value(Kind kind, uint64_t bits) : kind_(kind), as_{.bits = bits} {}
+    bool has_flag(uint32_t flags) const { return kind_ == Kind::Object && (as_.object->flags & flags); }
+    void make_object();
+    void drop() {
+        if (kind_ == Kind::Object) [[likely]] {
+            unpin(as_.object);
+        } else {
+            drop_rare(kind_, as_.bits);
+        }
+    }
+    static void drop_rare(Kind kind, uint64_t bits);
+
+    Kind kind_ = Kind::None;
+    uint8_t flow_ = 0;
+    union {
+        uint64_t bits;
+        int64_t integer;
+        double real;
+        Object* object;
+        std::vector<Value>* list;
+        zavkl_error_t* error;
+    } as_{};
+};
+
+// One argument of a call: a single value, and its label if it has one.
+struct Argument {
+    Value value;
+    Name name = nullptr;
+};
+
+// In source order. The callee may box the values or move them away.
+using Arguments = std::span<Argument>;
+
+inline Glimpse Glimpse::of(Object* object) {
+    if (object->plain != Kind::None)
+        return {object->plain, *reinterpret_cast<const uint64_t*>(object->payload)};
+    return {Kind::Object, reinterpret_cast<uint64_t>(object)};
+}
+
+inline Cell Cell::hold(Object* object) {
+    if (!object) return {};
+    ++object->uses;
+    return Cell(Kind::Object, reinterpret_cast<uint64_t>(object));
+}
+
+inline Cell Cell::take(Value&& value) {
+    if (value.kind_ == Kind::None || value.kind_ > Kind::Object) [[unlikely]] {
+        value.make_object();
+    }
+    if (value.kind_ == Kind::Object) {
+        ++value.as_.object->uses;
+        --value.as_.object->pins;
+    }
+    return Cell(std::exchange(value.kind_, Kind::None), value.as_.bits);
+}
+
+inline Object* Cell::object() {
+    if (kind_ != Kind::Object) {
+        if (kind_ == Kind::None) return nullptr;
+        box();
+    }
+    auto* held = reinterpret_cast<Object*>(bits_);
+    return held->dead() ? nullptr : held;
+}
+
+inline Value Cell::get() {
+    return Value::of(object());
+}
+
+inline bool Cell::holds_dead() const {
+    return kind_ == Kind::Object && reinterpret_cast<Object*>(bits_)->dead();
+}
+
+inline Glimpse Cell::glimpse() const {
+    if (kind_ != Kind::Object) return {kind_, bits_};
+    return holds_dead() ? Glimpse{} : Glimpse::of(reinterpret_cast<Object*>(bits_));
+}
+
+inline void Cell::release() const {
+    if (kind_ == Kind::Object) {
+        zav::release(reinterpret_cast<Object*>(bits_));
+    } else if (!runtime.shortcuts && kind_ != Kind::None) [[unlikely]] {
+        release_boxed();
+    }
+}
+
+}  // namespace zav
