@@ -1,0 +1,91 @@
+// Measuring, comparing, copying and editing byte strings.
+#include <zavkl/str.h>
+
+#include <cstdlib>
+
+#include "kernel/text/bytes.hpp"
+
+using namespace zav;
+
+namespace {
+
+signed char folded(char c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+bool is_utf8_continuation(char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// Hands out the pieces of the text with its first `limit` occurrences replaced.
+template <typename Visit>
+void visit_replaced(const char* text, std::string_view from, std::string_view to, size_t limit, Visit visit) {
+    for (const char* found; limit > 0 && (found = std::strstr(text, from.data())); --limit) {
+        visit({text, found});
+        visit(to);
+        text = found + from.size();
+    }
+    visit(text);
+}
+
+char* new_replaced(const char* text, const char* from, const char* to, size_t limit) {
+    size_t size = 1;
+    bool overflow = false;
+    visit_replaced(text, from, to, limit, [&](std::string_view piece) {
+        overflow |= __builtin_add_overflow(size, piece.size(), &size);
+    });
+    char* result = overflow ? nullptr : static_cast<char*>(std::malloc(size));
+    if (!result) return nullptr;
+
+    char* end = result;
+    visit_replaced(text, from, to, limit,
+                   [&](std::string_view piece) { end += piece.copy(end, piece.size()); });
+    *end = '\0';
+    return result;
+}
+
+}  // namespace
+
+uint32_t zavkl_str_len(const char* text) {
+    return static_cast<uint32_t>(std::strlen(text));
+}
+
+size_t zavkl_str_utf8_len(const char* text) {
+    const std::string_view bytes = text;
+    return bytes.size() - std::ranges::count_if(bytes, is_utf8_continuation);
+}
+
+int zavkl_str_stricmp(const char* a, const char* b) {
+    for (; *a && folded(*a) == folded(*b); ++a) ++b;
+    return folded(*a) - folded(*b);
+}
+
+size_t zavkl_str_strlcpy(char* buffer, const char* text, size_t size) {
+    return copy_bounded(text, buffer, size);
+}
+
+size_t zavkl_str_strlcat(char* buffer, const char* text, size_t size) {
+    const size_t used = size > 0 ? strnlen(buffer, size) : 0;
+    return used + copy_bounded(text, buffer + used, size - used);
+}
+
+char* zavkl_str_trim(char* text) {
+    if (!text) return nullptr;
+    const std::string_view rest = text + std::strspn(text, kWhiteSpace);
+    const size_t length = rest.find_last_not_of(kWhiteSpace) + 1;
+    copy_bounded(rest, text, length + 1);
+    return text;
+}
+
+char* zavkl_str_replace_char(char* text, char from, char to) {
+    std::replace(text, text + std::strlen(text), from, to);
+    return text;
+}
+
+char* zavkl_str_replace(const char* text, const char* from, const char* to) {
+    return new_replaced(text, from, to, 1);
+}
+
+char* zavkl_str_replace_all(const char* text, const char* from, const char* to) {
+    return from && *from && to ? new_replaced(text, from, to, SIZE_MAX) : strdup(text);
+}
