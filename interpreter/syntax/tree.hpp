@@ -1,0 +1,14 @@
+// Work on whole syntax trees that needs no evaluation.
+#pragma once
+
+#include <zav/ast.h>
+
+namespace zav {
+
+// A deep copy in `pool`; objects that the tree holds are shared. Any depth will do.
+zav_ast_t* copy_tree(const zav_ast_t* root, apr_pool_t* pool);
+
+// Writes the line of the ZavDebugParser trace for one visit; the caller tests the flag.
+void trace_node(const zav_ast_t& node, int mode);
+
+}  // namespace zav
