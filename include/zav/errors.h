@@ -1,0 +1,50 @@
+/* The error codes of the language, and errors in an MPI job.
+ *
+ * The code at the head of a chain decides which exception a script sees. */
+#ifndef ZAV_ERRORS_H
+#define ZAV_ERRORS_H
+
+#include <zav/types.h>
+
+ZAVKL_BEGIN_API
+
+/* 0 until zav_err_engine_init has registered them, in this order. */
+extern int32_t ZavInternalEC;
+extern int32_t ZavObjectDataEC;
+extern int32_t ZavObjectVarEC;
+extern int32_t ZavScopeEC;
+extern int32_t ZavMPIErrorEC;
+extern int32_t ZavMPISynchEC;
+extern int32_t ZavNumericInvArgEC;
+extern int32_t ZavNumericOverflowEC;
+extern int32_t ZavNumericZeroDivEC;
+extern int32_t ZavNumericTooLongExpEC;
+extern int32_t ZavModuleEC;
+extern int32_t ZavModuleNotFoundEC;
+extern int32_t ZavWrongObjTypeEC;
+extern int32_t ZavNoMethodEC;
+extern int32_t ZavNoVariableEC;
+extern int32_t ZavNumArgIncorrectEC;
+extern int32_t ZavArgTypeIncorrectEC;
+extern int32_t ZavToDoEC;
+extern int32_t ZavSystemCallEC;
+extern int32_t ZavFileEC;
+extern int32_t ZavOutOfRangeEC;
+extern int32_t ZavInvalidArgumentEC;
+extern int32_t ZavAlreadyImportedLibEC;
+extern int32_t ZavImportLibIsEmptyEC;
+extern int32_t ZavWrappedExcEC;
+
+/* After zavkl_initialize and before zav_obj_engine_init. The codes last until the kernel stops. */
+zavkl_error_t* zav_err_engine_init(void);
+
+/* A ZavMPIErrorEC error with MPI's text for one of its return codes. */
+zavkl_error_t* zav_err_mpiwrap_i(int mpi_result, uint32_t line, const char* file, const char* func);
+
+/* Collective: if `root` holds a chain, every other process clears its own and gets a copy of that one.
+ * A failure of MPI is a malfunction. */
+void zav_err_mpisynch(zavkl_error_t** chain, int root, uint64_t communicator);
+
+ZAVKL_END_API
+
+#endif
