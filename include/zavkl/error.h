@@ -103,6 +103,17 @@ zavkl_error_t* zavkl_error_handle(zavkl_error_t* chain, zavkl_error_handler_fn h
 /* The line handler for a FILE*; NULL stands for standard error. */
 void zavkl_error_stdhandler(const char* line, void* stream);
 
+/* ---- Images: chains as bytes, for another process of the same build. User data is not carried. ---- */
+
+/* The chain may be NULL. The image is the caller's to free with free. */
+void zavkl_error_serialize(const zavkl_error_t* chain, void** image, size_t* length);
+
+/* *chain is NULL for the image of no chain, and for one that is truncated or malformed. */
+void zavkl_error_deserialize(zavkl_error_t** chain, const void* image, size_t length);
+
+/* CRC-16/ARC over what an image would carry; 0 for NULL. */
+uint16_t zavkl_error_crc16(const zavkl_error_t* chain);
+
 /* ---- Codes registered at run time. Register before other threads print errors. ---- */
 
 /* Gives the text the lowest free code from ZAVKL_ERROR_REGISTERED_BASE up. Always returns NULL. */

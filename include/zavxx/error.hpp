@@ -12,6 +12,7 @@
 #include <zavkl/error.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -47,6 +48,12 @@ public:
         if (!chain_) return false;
         zavkl_error_clear(std::exchange(chain_, nullptr));
         return true;
+    }
+
+    // For a failure that nobody can be handed: prints the chain, to standard error by default, and frees it.
+    void report(FILE* stream = nullptr) {
+        if (chain_) zavkl_error_handle(chain_, zavkl_error_stdhandler, stream);
+        clear();
     }
 
 private:
