@@ -1,0 +1,92 @@
+/* A thin layer over MPI, so that nothing else in Zav depends on one implementation's types.
+ *
+ * Each ZAVMPIW_MPI_ function is the MPI standard's function of that name, and returns its code:
+ * zavmpiw_mpi_success or a failure. Starting MPI takes a third of a second, so it is started only in a
+ * process that a launcher such as mpiexec created. While MPI is not running, the layer answers for a job of
+ * one process itself; no call needs ZAVMPIW_MPI_Init_thread first. In such a job there is nobody to send to
+ * or receive from, and trying fails. */
+#ifndef ZAVMPIW_MPIW_H
+#define ZAVMPIW_MPIW_H
+
+#include <stdint.h>
+#include <zavkl/api.h>
+
+ZAVKL_BEGIN_API
+
+/* Handles. None that is valid is 0. */
+typedef uint64_t zavmpiw_comm_t;
+typedef uint64_t zavmpiw_datatype_t;
+typedef uint64_t zavmpiw_op_t;
+
+typedef struct zavmpiw_status_t {
+    int source;
+    int tag;
+} zavmpiw_status_t;
+
+extern const int zavmpiw_mpi_success;
+
+extern const zavmpiw_comm_t zavmpiw_mpi_comm_world;
+extern const zavmpiw_op_t zavmpiw_mpi_sum;
+
+extern const zavmpiw_datatype_t zavmpiw_mpi_byte;
+extern const zavmpiw_datatype_t zavmpiw_mpi_char;
+extern const zavmpiw_datatype_t zavmpiw_mpi_int;
+extern const zavmpiw_datatype_t zavmpiw_mpi_double;
+
+/* The sizes of the buffers that receive texts. */
+extern const int zavmpiw_mpi_max_processor_name;
+extern const int zavmpiw_mpi_max_library_version_string;
+extern const int zavmpiw_mpi_max_error_string;
+
+extern const int zavmpiw_mpi_thread_single;
+extern const int zavmpiw_mpi_thread_funneled;
+extern const int zavmpiw_mpi_thread_serialized;
+extern const int zavmpiw_mpi_thread_multiple;
+
+/* ---- Start and stop, for the host ---- */
+
+/* Non-zero when an MPI launcher started this process. */
+int zavmpiw_launched(void);
+
+/* Starts MPI if a launcher started this process; failures of later calls then come back as codes and do not
+ * end the job. Without a launcher the level provided is the one required. */
+int ZAVMPIW_MPI_Init_thread(int* argc, char*** argv, int required, int* provided);
+int ZAVMPIW_MPI_Finalize(void);
+
+/* Ends every process of the job with that exit status. Streams are not flushed. */
+int ZAVMPIW_MPI_Abort(zavmpiw_comm_t comm, int status);
+
+/* ---- Communicators ---- */
+
+int ZAVMPIW_MPI_Comm_rank(zavmpiw_comm_t comm, int* rank);
+int ZAVMPIW_MPI_Comm_size(zavmpiw_comm_t comm, int* size);
+int ZAVMPIW_MPI_Comm_dup(zavmpiw_comm_t comm, zavmpiw_comm_t* copy);
+
+/* Sets the handle to 0. */
+int ZAVMPIW_MPI_Comm_free(zavmpiw_comm_t* comm);
+
+/* ---- Messages ---- */
+
+int ZAVMPIW_MPI_Barrier(zavmpiw_comm_t comm);
+int ZAVMPIW_MPI_Bcast(void* buffer, int count, zavmpiw_datatype_t type, int root, zavmpiw_comm_t comm);
+int ZAVMPIW_MPI_Allreduce(const void* sent, void* received, int count, zavmpiw_datatype_t type,
+                          zavmpiw_op_t operation, zavmpiw_comm_t comm);
+int ZAVMPIW_MPI_Gather(const void* sent, int sent_count, zavmpiw_datatype_t sent_type, void* received,
+                       int received_count, zavmpiw_datatype_t received_type, int root, zavmpiw_comm_t comm);
+int ZAVMPIW_MPI_Send(const void* buffer, int count, zavmpiw_datatype_t type, int destination, int tag,
+                     zavmpiw_comm_t comm);
+
+/* The status may be NULL. */
+int ZAVMPIW_MPI_Recv(void* buffer, int count, zavmpiw_datatype_t type, int source, int tag,
+                     zavmpiw_comm_t comm, zavmpiw_status_t* status);
+
+/* ---- Descriptions. Every text is terminated. ---- */
+
+int ZAVMPIW_MPI_Get_processor_name(char* name, int* length);
+int ZAVMPIW_MPI_Get_library_version(char* text, int* length);
+int ZAVMPIW_MPI_Get_version(int* version, int* subversion);
+int ZAVMPIW_MPI_Error_string(int code, char* text, int* length);
+
+ZAVKL_END_API
+
+#endif
