@@ -4,6 +4,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(BISON 3.8 REQUIRED)
 find_package(FLEX REQUIRED)
+find_package(Python3 3.10 REQUIRED COMPONENTS Interpreter)
 find_package(MPI REQUIRED COMPONENTS C)
 
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
