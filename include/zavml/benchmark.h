@@ -38,7 +38,8 @@ typedef struct zavml_membench_bandwidth_t {
     double reserved3;
 } zavml_membench_bandwidth_t;
 
-/* Runs one of the tests 1 to ZAVML_MEMBENCH_MAXTEST over arrays of 32 MiB each. */
+/* Runs one of the tests 1 to ZAVML_MEMBENCH_MAXTEST over arrays of 64 MiB each. 1 to 4 read, 5 to 7 write,
+ * 8 to 11 copy, and 12 to 15 compute on the way: in place, out = s a, out = a + b and out = a + s b. */
 zavkl_error_t* zavml_membench_bandwidth(uint32_t test, zavml_membench_bandwidth_t* record);
 
 /* The places in the arrays of zavml_scimark_all. */
@@ -53,8 +54,8 @@ enum {
 };
 
 /* Runs the five SciMark2 kernels, doubling the cycles of each until they take `min_time` seconds (finite and
- * not negative). The FFT size is a power of two from 2, the SOR size at least 3, the sparse matrix has at
- * least as many non-zero elements as rows, and every size is positive.
+ * not negative). The FFT size is a power of two from 2, the SOR size at least 3, the sparse matrix of M rows
+ * has M to M x M non-zero elements, and the LU size is positive.
  *
  * A score is in millions of floating-point operations a second. A checksum sums up the outcome of a fixed
  * amount of work on fixed data, so it can be compared between runs and machines. The composite holds the
