@@ -1,7 +1,7 @@
 // The five hook lists. Callers may walk them, so each is a kernel list sorted by order. An entry that is
 // unhooked stays in the list, to be used again.
 #include <zav/hooks.h>
-#include <zavkl/dlist.h>
+#include <zavkl/dllist.h>
 #include <zavkl/str.h>
 
 #include <zavxx/owners.hpp>

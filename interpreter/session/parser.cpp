@@ -66,7 +66,8 @@ Result<zav_parser_t*> create_parser(zav_session_t* session) {
 }
 
 void broadcast(const zav_parser_t& parser, void* data, int count, zavmpiw_datatype_t type) {
-    if (const int result = ZAVMPIW_MPI_Bcast(data, count, type, 0, parser.session->comm)) {
+    const int result = ZAVMPIW_MPI_Bcast(data, count, type, 0, parser.session->comm);
+    if (result != zavmpiw_mpi_success) {
         malfunction(zav_err_mpiwrap_i(result, 0, nullptr, nullptr), kCannotNameInput);
     }
 }
@@ -74,9 +75,9 @@ void broadcast(const zav_parser_t& parser, void* data, int count, zavmpiw_dataty
 // Replaces the name by that of process 0.
 void share_name(const zav_parser_t& parser, std::string& name) {
     int length = static_cast<int>(name.size());
-    broadcast(parser, &length, 1, ZAVMPIW_MPI_INT);
+    broadcast(parser, &length, 1, zavmpiw_mpi_int);
     name.resize(length);
-    if (length > 0) broadcast(parser, name.data(), length, ZAVMPIW_MPI_CHAR);
+    if (length > 0) broadcast(parser, name.data(), length, zavmpiw_mpi_char);
 }
 
 Error publish_name(const char* name) {
