@@ -86,6 +86,7 @@ enum class Place { kFirst, kBefore, kAfter, kLast };
 
 template <typename Node>
 void link_at(Place place, Node* anchor, Node* node) {
+    if constexpr (requires { node->parent; }) node->parent = anchor->parent;
     switch (place) {
         case Place::kFirst: return link_between<Node>(nullptr, node, first_of(anchor));
         case Place::kBefore: return link_between(anchor->prev, node, anchor);
