@@ -5,6 +5,7 @@
 #define ZAV_ERRORS_H
 
 #include <zav/types.h>
+#include <zavmpiw/mpiw.h>
 
 ZAVKL_BEGIN_API
 
@@ -43,7 +44,7 @@ zavkl_error_t* zav_err_mpiwrap_i(int mpi_result, uint32_t line, const char* file
 
 /* Collective: if `root` holds a chain, every other process clears its own and gets a copy of that one.
  * A failure of MPI is a malfunction. */
-void zav_err_mpisynch(zavkl_error_t** chain, int root, uint64_t communicator);
+void zav_err_mpisynch(zavkl_error_t** chain, int root, zavmpiw_comm_t comm);
 
 ZAVKL_END_API
 

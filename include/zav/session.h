@@ -9,6 +9,7 @@
 #include <apr_network_io.h>
 #include <apr_time.h>
 #include <zav/types.h>
+#include <zavmpiw/mpiw.h>
 
 ZAVKL_BEGIN_API
 
@@ -44,8 +45,6 @@ typedef struct zav_sesio_t {
     const char* prompt;
     apr_pool_t* pool;
     apr_socket_t** peers; /* on process 0: ZavMpiSize slots, the first unused, in order of arrival */
-
-    struct zav_sesbuf_t* unwritten; /* private */
 } zav_sesio_t;
 
 struct zav_session_t {
@@ -70,7 +69,7 @@ struct zav_session_t {
     zavkl_error_t* output_errors;
 
     /* The session's own duplicate of MPI's world, and where process 0 listens for the others. */
-    uint64_t comm;
+    zavmpiw_comm_t comm;
     uint32_t node0_port;
     char node0_ip[ZAV_SES_IP_SIZE];
     apr_socket_t* listen_socket;
@@ -86,6 +85,10 @@ zavkl_error_t* zav_ses_engine_terminate(void);
  * failure to set it up is returned; the script's own are printed. Collective in an MPI job. */
 zavkl_error_t* zav_ses_local(zav_hostctx_t* host, uint32_t input_type, const char* input_name,
                              uint32_t output_type, const char* output_name);
+
+/* In an MPI job only process 0 shows errors. This is what this process had to say about the one that made
+ * its last session set ZavExitStatus, shown or not; "" in a job of one. Good until the next session. */
+const char* zav_ses_failure_text(void);
 
 /* ---- Running ---- */
 
@@ -111,7 +114,7 @@ zavkl_error_t* zav_ses_io_open(zav_session_t* session, uint32_t type, const char
                                const char* prompt, zav_sesio_t** out);
 zavkl_error_t* zav_ses_io_close(zav_session_t* session, zav_sesio_t* stream);
 
-/* Open the session's input and its output. */
+/* Open the session's input and its output. Collective in an MPI job. */
 zavkl_error_t* zav_ses_inp_init(zav_session_t* session, uint32_t type, const char* name);
 zavkl_error_t* zav_ses_out_init(zav_session_t* session, uint32_t type, const char* name);
 
@@ -145,7 +148,7 @@ zavkl_error_t* zav_parse_file(zav_parser_t* parser, const char* path);
 
 /* ---- Keeping the processes of an MPI job in step ---- */
 
-uint64_t zav_parse_get_mpicomm(const zav_parser_t* parser);
+zavmpiw_comm_t zav_parse_get_mpicomm(const zav_parser_t* parser);
 
 /* Collective: fails with ZavMPISynchEC on every process unless all of them pass the same code. */
 zavkl_error_t* zav_parse_mpi_synch_i(int code, zav_parser_t* parser, uint32_t line, const char* file,

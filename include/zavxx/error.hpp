@@ -64,7 +64,7 @@ private:
 template <typename T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : value_(std::move(value)) {}
+    Result(T success) : value_(std::move(success)) {}
     Result(Error error) : error_(error) {}
 
     Error error() const { return error_; }

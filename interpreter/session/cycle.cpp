@@ -8,6 +8,7 @@
 #include "engine/core/exception.hpp"
 #include "engine/dispatch/function.hpp"
 #include "engine/native/border.hpp"
+#include "interpreter/session/output.hpp"
 #include "interpreter/syntax/scanner.hpp"
 
 using namespace zav;
@@ -75,6 +76,7 @@ Error evaluate_line(zav_parser_t& parser) {
     Result<Value> result = from_result_node(node);
     zav_parse_run_post_traverse(parser.root, &parser, parser.cycle_pool);
 
+    restart_transcript();
     if (Error error = result.error()) {
         if (error->code == ZavMPISynchEC) {
             ZavExitStatus = 1;

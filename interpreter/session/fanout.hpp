@@ -1,0 +1,23 @@
+// Standard input in an MPI job: process 0 reads it and forwards each line to the others over TCP.
+#pragma once
+
+#include <zav/session.h>
+
+#include <span>
+#include <string_view>
+#include <zavxx/error.hpp>
+
+namespace zav {
+
+// Collective: process 0 starts to listen and tells the others where.
+Error announce_listener(zav_session_t& session);
+
+// Collective: fills the stream's `peers` on process 0, and connects its `socket` on the others.
+Error connect_peers(zav_session_t& session, zav_sesio_t& stream);
+
+Error forward_line(const zav_sesio_t& stream, std::string_view line);
+
+// The buffer must be zeroed. A connection that ends between two lines is the end of the input.
+Error receive_line(const zav_sesio_t& stream, std::span<char> buffer);
+
+}  // namespace zav

@@ -1,0 +1,193 @@
+// Printing on a session.
+//
+// Pieces are collected until their line is finished and then written with one call, which is quicker and
+// keeps the lines of several MPI processes apart. There is one collection for the whole process: sessions
+// that share standard output then cannot overtake each other.
+#include "interpreter/session/output.hpp"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <zavxx/text.hpp>
+
+#include "interpreter/session/log.hpp"
+
+namespace zav {
+namespace {
+
+constexpr const char* kPrintFailed = "Session printf failed.";
+
+// Later failures would only repeat the first ones.
+constexpr int kMostErrorLinks = 8;
+
+void collect_error(zav_session_t& session, Error error) {
+    int links = 0;
+    for (const zavkl_error_t* link = session.output_errors; link; link = link->cause) ++links;
+    if (links < kMostErrorLinks) {
+        session.output_errors = zavkl_error_compose_create(session.output_errors, error);
+    } else {
+        error.clear();
+    }
+}
+
+class UnfinishedLine {
+public:
+    void print(zav_session_t& session, std::string_view text) {
+        if (session_ != &session) flush();
+        if (const size_t last = text.rfind('\n'); last != text.npos) {
+            append(session, text.substr(0, last + 1));
+            flush();
+            text.remove_prefix(last + 1);
+        }
+        if (!text.empty()) append(session, text);
+    }
+
+    void flush() {
+        if (session_) write(*std::exchange(session_, nullptr), {bytes_, std::exchange(size_, 0)});
+    }
+
+private:
+    static constexpr size_t kCapacity = size_t{64} * 1024;
+
+    void append(zav_session_t& session, std::string_view text) {
+        if (text.size() > kCapacity - size_) flush();
+        if (text.size() > kCapacity) return write(session, text);
+        std::memcpy(bytes_ + size_, text.data(), text.size());
+        size_ += text.size();
+        session_ = &session;
+    }
+
+    static void write(zav_session_t& session, std::string_view text) {
+        const apr_status_t status =
+            apr_file_write_full(session.output->file, text.data(), text.size(), nullptr);
+        if (status != APR_SUCCESS) collect_error(session, check_apr(status).wrap(kPrintFailed));
+    }
+
+    zav_session_t* session_ = nullptr;  // null while there is nothing to write
+    size_t size_ = 0;
+    char bytes_[kCapacity]{};
+};
+
+constinit UnfinishedLine unfinished;
+
+int guards = 0;
+zavkl_malfunction_fn guarded_handler = nullptr;
+
+void flush_and_malfunction(zavkl_error_t* chain) {
+    unfinished.flush();
+    guarded_handler(chain);
+}
+
+std::string transcript;
+std::string failure_text;
+
+void transcribe(std::string_view text) {
+    constexpr size_t kKept = size_t{16} * 1024;
+    transcript.append(text);
+    if (transcript.size() > 2 * kKept) transcript.erase(0, transcript.size() - kKept);
+}
+
+bool is_addressed(int rank) {
+    return rank < 0 || rank == ZavMpiRank;
+}
+
+bool is_transcribed(int rank) {
+    return ZavMpiSize > 1 && rank == 0;
+}
+
+}  // namespace
+
+void guard_output() {
+    if (guards++ == 0 && !guarded_handler) {
+        guarded_handler = zavkl_error_set_malfunction_handler(flush_and_malfunction);
+    }
+}
+
+// A handler that was installed meanwhile stays, and may go on calling ours.
+void unguard_output() {
+    if (--guards == 0 && zavkl_error_get_malfunction_handler() == flush_and_malfunction) {
+        zavkl_error_set_malfunction_handler(std::exchange(guarded_handler, nullptr));
+    }
+}
+
+void restart_transcript() {
+    if (ZavExitStatus == 0) transcript.clear();
+}
+
+void record_failure() {
+    if (failure_text.empty()) failure_text = transcript;
+}
+
+void forget_failure() {
+    transcript.clear();
+    failure_text.clear();
+}
+
+void report_lost_output(zav_session_t& session) {
+    if (!session.output_errors) return;
+    ZavExitStatus = 1;
+    if (ZavMpiSize > 1 && failure_text.empty()) failure_text = std::string(kPrintFailed) + '\n';
+    report_outside_session(std::exchange(session.output_errors, nullptr));
+}
+
+void report_outside_session(Error error) {
+    if (!error) return;
+    zavkl_error_handle(error, zavkl_error_stdhandler, nullptr);
+    log_chain(error);
+    error.clear();
+}
+
+}  // namespace zav
+
+using namespace zav;
+
+void zav_ses_write_r(zav_session_t* session, int rank, const char* bytes, size_t length) {
+    if (is_transcribed(rank)) [[unlikely]] {
+        transcribe({bytes, length});
+    }
+    if (!is_addressed(rank) || !session || !session->output) return;
+    if (session->output->type != ZAV_SESIO_STDOUT && session->output->type != ZAV_SESIO_FILE) {
+        return malfunction({}, "Invalid session io type.");
+    }
+    unfinished.print(*session, {bytes, length});
+}
+
+void zav_ses_vprintf_r(zav_session_t* session, int rank, const char* format, va_list arguments) {
+    if (!session || !(is_addressed(rank) || is_transcribed(rank))) return;
+
+    // Most texts are short enough to be formatted once, and without an allocation.
+    char short_text[256];
+    const int length = zavkl_str_vsnprintf(short_text, sizeof short_text, format, arguments);
+    if (length < 0) return collect_error(*session, fail(0, kPrintFailed));
+    if (std::cmp_less(length, sizeof short_text)) return zav_ses_write_r(session, rank, short_text, length);
+
+    Text text;
+    text.vappendf(format, arguments);
+    zav_ses_write_r(session, rank, text.c_str(), text.size());
+}
+
+void zav_ses_printf_r(zav_session_t* session, int rank, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    zav_ses_vprintf_r(session, rank, format, arguments);
+    va_end(arguments);
+}
+
+void zav_ses_errprintf(zav_session_t* session, void*, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    zav_ses_vprintf_r(session, 0, format, arguments);
+    va_end(arguments);
+}
+
+void zav_ses_errhandler(const char* line, void* session) {
+    zav_ses_errprintf(static_cast<zav_session_t*>(session), nullptr, "%s\n", line);
+}
+
+void zav_ses_flush(zav_session_t*) {
+    unfinished.flush();
+}
+
+const char* zav_ses_failure_text(void) {
+    return failure_text.c_str();
+}

@@ -1,0 +1,28 @@
+// What the rest of the session code needs of printing.
+#pragma once
+
+#include <zav/session.h>
+
+#include <zavxx/error.hpp>
+
+namespace zav {
+
+// Between these two calls, which nest, a malfunction writes the unfinished line before it aborts.
+void guard_output();
+void unguard_output();
+
+// In an MPI job every process keeps the end of what it printed for process 0, so that one that fails can
+// say why. This drops what cannot be about a failure: call it where an error's text would begin.
+void restart_transcript();
+
+// Makes the transcript what zav_ses_failure_text answers, unless a failure was recorded before.
+void record_failure();
+void forget_failure();
+
+// Prints and clears the session's write errors; there being any is a failure.
+void report_lost_output(zav_session_t& session);
+
+// Prints and clears a chain on standard error and in the main log.
+void report_outside_session(Error error);
+
+}  // namespace zav
