@@ -1,0 +1,54 @@
+// What a kernel object has beyond its type and data. Each part comes into being on first use.
+#pragma once
+
+#include <zavkl/signal.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include <zavxx/ordered_map.hpp>
+
+namespace zav {
+
+struct Home;
+struct SignalTable;
+
+struct Cleanup {
+    zavkl_obj_cleanup_fn function;  // null once deregistered
+    void* argument;
+};
+
+struct Child {
+    uint32_t tag;                     // its type when it was added
+    std::optional<std::string> name;  // likewise
+};
+
+}  // namespace zav
+
+struct zavkl_obj_extras_t {
+    std::optional<std::string> name;
+    apr_pool_t* pool = nullptr;
+
+    // The objects that end with one pool form a list, newest first.
+    zav::Home* home = nullptr;
+    zavkl_obj_t* newer = nullptr;
+    zavkl_obj_t* older = nullptr;
+
+    zavkl_obj_t* parent = nullptr;
+    zav::OrderedMap<zavkl_obj_t*, zav::Child> children;
+    zav::OrderedMap<std::string_view, zavkl_obj_t*> children_by_name;
+    std::vector<zav::Cleanup> cleanups;
+
+    // Shared with the emissions under way, which may outlive the object.
+    std::shared_ptr<zav::SignalTable> signals;
+};
+
+namespace zav {
+
+inline zavkl_obj_extras_t& extras_of(zavkl_obj_t* object) {
+    if (!object->extras) object->extras = new zavkl_obj_extras_t;
+    return *object->extras;
+}
+
+}  // namespace zav
