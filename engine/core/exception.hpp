@@ -19,6 +19,7 @@ struct Location {
 Result<Value> make_exception(zavkl_obj_t* klass, std::string_view message);
 
 // The exception that stands for a chain, which is cleared. Never fails. Not for ZavMPISynchEC.
+// One that was only passing through native code has its place already, and comes back raised.
 Value exception_for(Error error);
 
 // Both do nothing to an object without exception data. `function` may be null.

@@ -45,6 +45,9 @@ zavkl_error_t* zav_obj_engine_init(zav_hostctx_t* host, apr_pool_t* parent);
 /* Runs the "fini" methods of what the globals still reach, then frees every object. */
 zavkl_error_t* zav_obj_engine_terminate(void);
 
+/* Gives the class Object its methods; a step of zav_obj_engine_init. */
+zavkl_error_t* zav_objc_engine_init(apr_pool_t* temporary);
+
 /* A new object with a use count of 0; no "init" runs. `data`, `klass` and `parser` may be NULL. The object
  * ends with `pool` at the latest. */
 zavkl_error_t* zav_obj_create(zavkl_obj_t** out, uint32_t id, void* data, uint32_t flags, zavkl_obj_t* klass,

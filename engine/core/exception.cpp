@@ -1,0 +1,346 @@
+// The class Exception, its subclasses, and the way from an error chain to an exception.
+//
+// Most exceptions are rescued unread, so places are kept as interned names and numbers, and become text
+// only when somebody asks for it.
+#include "engine/core/exception.hpp"
+
+#include <zav/exception.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <zavxx/text.hpp>
+
+#include "engine/core/package.hpp"
+#include "engine/native/call.hpp"
+
+zavkl_obj_t* ZavExceptionClass = nullptr;
+zavkl_obj_t* ZavInternalErrorClass = nullptr;
+zavkl_obj_t* ZavStandardErrorClass = nullptr;
+zavkl_obj_t* ZavNumericErrorClass = nullptr;
+zavkl_obj_t* ZavZeroDivisionErrorClass = nullptr;
+zavkl_obj_t* ZavExpTooLongErrorClass = nullptr;
+zavkl_obj_t* ZavInvalidNumArgErrorClass = nullptr;
+zavkl_obj_t* ZavOverflowErrorClass = nullptr;
+zavkl_obj_t* ZavNameErrorClass = nullptr;
+zavkl_obj_t* ZavNoMethodErrorClass = nullptr;
+zavkl_obj_t* ZavArgumentErrorClass = nullptr;
+zavkl_obj_t* ZavRuntimeErrorClass = nullptr;
+zavkl_obj_t* ZavSystemCallErrorClass = nullptr;
+zavkl_obj_t* ZavScopeErrorClass = nullptr;
+
+namespace zav {
+namespace {
+
+constexpr const char* kCannotCreate = "Cannot create Exception instance.";
+
+Name intern_if_given(const char* text) {
+    return text ? intern(text) : nullptr;
+}
+
+const char* text_or(Name name, const char* missing) {
+    return name ? name->c_str() : missing;
+}
+
+// A location and the function it lies in.
+struct Place {
+    Location at;
+    Name function = nullptr;
+
+    bool is_known() const { return at.input || function; }
+
+    // A name that is not given stays as it was.
+    void move_to(const Location& location, const char* function_name) {
+        const Name input = location.input ? location.input : at.input;
+        at = location;
+        at.input = input;
+        if (function_name) function = intern(function_name);
+    }
+
+    void write(Text& text, const char* missing) const {
+        text.appendf("%s:%d:%d-%d: '%s'", text_or(at.input, missing), at.line, at.first_column,
+                     at.last_column, text_or(function, missing));
+    }
+};
+
+// A call that the exception has left, or a line that a script added.
+using BacktraceEntry = std::variant<Place, std::string>;
+
+void write(Text& text, const BacktraceEntry& entry) {
+    if (const Place* place = std::get_if<Place>(&entry)) return place->write(text, "(null)");
+    text.append(*std::get_if<std::string>(&entry));
+}
+
+struct Exception {
+    struct Data {
+        std::optional<std::string> message;
+        Place in_script;
+        Place in_source;  // of the C code that raised it; has no columns
+        std::vector<BacktraceEntry> backtrace;
+
+        void reset() { backtrace.clear(); }
+    };
+    static constexpr uint32_t kType = ZAV_DTYPE_EXCEPTION;
+    static zavkl_obj_t* klass() { return ZavExceptionClass; }
+};
+
+// ---- Methods
+
+Error describe(Call& call) {
+    static const Name kDefmsg = intern("defmsg");
+    const Exception::Data& data = *ZAV_TRY(call.receiver<Exception>());
+    Object* self = call.self().object();
+
+    Text text;
+    text.appendf("%s: ", living(self->klass) ? class_name_of(self) : "<Exception>");
+    if (data.message) {
+        text.append(*data.message);
+    } else {
+        Value message = ZAV_TRY(apply(call.self(), kDefmsg));
+        text.append(ZAV_TRY(text_of(message)));
+    }
+    if (data.in_script.is_known()) {
+        text.append(" (");
+        data.in_script.write(text, "undefined");
+        text.append(')');
+    }
+    if (const Place& source = data.in_source; source.is_known()) {
+        text.appendf(" [%s:%d '%s']", text_or(source.at.input, "undefined"), source.at.line,
+                     text_or(source.function, "undefined"));
+    }
+    return call.answer_text(text.view());
+}
+
+Error default_message(Call& call) {
+    static const Name kClass = intern("class");
+    ZAV_TRY(call.receiver<Exception>());
+    Value klass = ZAV_TRY(apply(call.self(), kClass));
+    return call.answer_text(klass.object() == ZavZeroDivisionErrorClass ? "division by zer0"
+                                                                        : "unknown exception");
+}
+
+Error backtrace(Call& call) {
+    constexpr const char* kContext = "Cannot get backtrace.";
+    // A copy, because making a String can run a script.
+    const std::vector<BacktraceEntry> entries = ZAV_TRY(call.receiver<Exception>())->backtrace;
+    std::vector<Value> lines;
+    for (const BacktraceEntry& entry : entries) {
+        Text line;
+        write(line, entry);
+        lines.push_back(ZAV_TRY(make_string(line.view()), kContext));
+    }
+    return call.answer(make_array(lines).wrap(kContext));
+}
+
+Error backtrace_add(Call& call) {
+    constexpr const char* kContext = "Cannot add string to backtrace.";
+    Exception::Data& data = *ZAV_TRY(call.receiver<Exception>());
+    if (call.count() == 0 || !call.arguments().back().value.has_data(ZAV_DTYPE_STRING)) {
+        return fail(ZavArgTypeIncorrectEC, "Expecting string as the input parameter.").wrap(kContext);
+    }
+    data.backtrace.emplace_back(std::string(ZAV_TRY(text_of(call.arguments().back().value), kContext)));
+    return call.answer_nil();
+}
+
+constexpr Method kMethods[] = {
+    {"init", init<Exception>, kLifecycle},
+    {"fini", fini<Exception>, kLifecycle},
+    {"to_s", describe},
+    {"defmsg", default_message},
+    {"backtrace", backtrace},
+    {"backtrace_add", backtrace_add},
+};
+
+constexpr struct {
+    const char* name;
+    zavkl_obj_t** klass;
+    zavkl_obj_t** superclass;
+} kSubclasses[] = {
+    {"InternalError", &ZavInternalErrorClass, &ZavExceptionClass},
+    {"StandardError", &ZavStandardErrorClass, &ZavExceptionClass},
+    {"NumericError", &ZavNumericErrorClass, &ZavExceptionClass},
+    {"ZeroDivisionError", &ZavZeroDivisionErrorClass, &ZavNumericErrorClass},
+    {"ExpTooLongError", &ZavExpTooLongErrorClass, &ZavNumericErrorClass},
+    {"InvalidNumArgError", &ZavInvalidNumArgErrorClass, &ZavNumericErrorClass},
+    {"OverflowError", &ZavOverflowErrorClass, &ZavNumericErrorClass},
+    {"NameError", &ZavNameErrorClass, &ZavStandardErrorClass},
+    {"NoMethodError", &ZavNoMethodErrorClass, &ZavNameErrorClass},
+    {"ArgumentError", &ZavArgumentErrorClass, &ZavStandardErrorClass},
+    {"RuntimeError", &ZavRuntimeErrorClass, &ZavStandardErrorClass},
+    {"SysCallError", &ZavSystemCallErrorClass, &ZavStandardErrorClass},
+    {"ScopeError", &ZavScopeErrorClass, &ZavStandardErrorClass},
+};
+
+// ---- Making exceptions
+
+zavkl_obj_t* class_for(const zavkl_error_t* chain) {
+    static constexpr struct {
+        const int32_t* code;
+        zavkl_obj_t** klass;
+    } kByCode[] = {
+        {&ZavNumericZeroDivEC, &ZavZeroDivisionErrorClass},
+        {&ZavNumericTooLongExpEC, &ZavExpTooLongErrorClass},
+        {&ZavNumericInvArgEC, &ZavInvalidNumArgErrorClass},
+        {&ZavNumericOverflowEC, &ZavOverflowErrorClass},
+        {&ZavArgTypeIncorrectEC, &ZavArgumentErrorClass},
+        {&ZavNumArgIncorrectEC, &ZavArgumentErrorClass},
+        {&ZavNoMethodEC, &ZavNoMethodErrorClass},
+        {&ZavSystemCallEC, &ZavSystemCallErrorClass},
+        {&ZavScopeEC, &ZavScopeErrorClass},
+    };
+    for (const auto& row : kByCode) {
+        if (chain && chain->code == *row.code) return *row.klass;
+    }
+    return ZavInternalErrorClass;
+}
+
+// A subclass whose "init" skips `super` still needs somewhere to keep the message.
+Value with_exception_data(Value instance) {
+    if (!instance.as<Exception>()) attach<Exception>(instance.object()).error().clear();
+    return instance;
+}
+
+Result<Value> new_exception(zavkl_obj_t* klass) {
+    Value instance = ZAV_TRY(instantiate(klass), kCannotCreate);
+    if (!instance.as<Exception>() && !descends_from(klass, ZavExceptionClass))
+        return wrong_type().wrap(kCannotCreate);
+    return with_exception_data(std::move(instance));
+}
+
+// Makes the chain's lines the message. They are printed without labels, for which the links become plain.
+void take_message(Value& exception, zavkl_error_t* chain) {
+    Exception::Data* data = exception.as<Exception>();
+    if (!data || !chain) return;
+    zavkl_error_set_type_all(chain, ZAVKL_ERROR_TYPE_PLAIN);
+    std::string& message = data->message.emplace();
+    zavkl_error_handle(
+        chain,
+        [](const char* line, void* joined) {
+            auto& lines = *static_cast<std::string*>(joined);
+            if (!lines.empty()) lines += '\n';
+            lines += line;
+        },
+        &message);
+}
+
+// The exception that a chain carries; nothing for any other chain.
+Value carried_by(zavkl_error_t* chain) {
+    if (Value passing = passing_exception(chain); !passing.is_nothing()) return passing;
+    if (!chain || chain->code != ZavWrappedExcEC) return {};
+    Value carried = Value::of(static_cast<zavkl_obj_t*>(zavkl_error_get_data_first(chain)));
+    take_message(carried, chain);
+    return carried;
+}
+
+Location location_of(const char* file, uint32_t line, uint32_t first_column = 0, uint32_t last_column = 0) {
+    return {intern_if_given(file), line, static_cast<int32_t>(first_column),
+            static_cast<int32_t>(last_column)};
+}
+
+}  // namespace
+
+Result<Value> make_exception(zavkl_obj_t* klass, std::string_view message) {
+    Value exception = ZAV_TRY(new_exception(klass));
+    if (!message.empty()) exception.as<Exception>()->message = message;
+    return exception;
+}
+
+Value exception_for(Error error) {
+    Value exception = carried_by(error);
+    if (exception.is_nothing()) {
+        // What went wrong first matters more than a failure of the class's "init".
+        Result<Value> created = new_exception(class_for(error));
+        exception = created.error().clear() ? with_exception_data(allocate(class_for(error)))
+                                            : std::move(created.value());
+        take_message(exception, error);
+    }
+    error.clear();
+    return exception;
+}
+
+void set_location(Object* exception, const Location& location, const char* function) {
+    if (auto* data = data_of<Exception>(exception)) data->in_script.move_to(location, function);
+}
+
+void add_backtrace(Object* exception, const Location& location, const char* function) {
+    if (auto* data = data_of<Exception>(exception))
+        data->backtrace.emplace_back(Place{location, intern_if_given(function)});
+}
+
+Error print_exception(Value& exception) {
+    Value self = Value::of(exception.object());
+    Value description = ZAV_TRY(to_s(self), "Cannot print exception.");
+    print_string(description);
+
+    Text text;
+    text.append('\n');
+    if (const auto* data = self.as<Exception>(); data && !data->backtrace.empty()) {
+        text.append("Backtrace:\n");
+        for (const BacktraceEntry& entry : data->backtrace) {
+            write(text, entry);
+            text.append('\n');
+        }
+    }
+    print(text.view());
+    return {};
+}
+
+}  // namespace zav
+
+using namespace zav;
+
+zavkl_error_t* zav_exc_engine_init(apr_pool_t*) {
+    constexpr const char* kContext = "Cannot initialize Exception class engine.";
+    ZAV_TRY(register_type(Exception::kType, "exception"), kContext);
+    ZAV_TRY(define_class(&ZavExceptionClass, "Exception", ZavObjectClass, kMethods), kContext);
+    for (const auto& row : kSubclasses)
+        ZAV_TRY(define_class(row.klass, row.name, *row.superclass, {}), kContext);
+    return nullptr;
+}
+
+zavkl_error_t* zav_exc_instance_create_i(zavkl_obj_t** out, const char* message, zavkl_obj_t* klass,
+                                         uint32_t flags, zav_parser_t* parser, apr_pool_t* pool, apr_pool_t*,
+                                         uint32_t line, const char* file, const char* func) {
+    Creation creation(out, flags, parser, pool);
+    Value exception = ZAV_TRY(new_exception(klass));
+    if (message) {
+        exception.as<Exception>()->message = message;
+        zav_exc_set_sloc(exception.object(), line, file, func);
+    }
+    return creation.deliver(std::move(exception));
+}
+
+zavkl_error_t* zav_exc_instance_create_err(zavkl_obj_t** out, zavkl_error_t* chain, uint32_t flags,
+                                           zav_parser_t* parser, apr_pool_t* pool, apr_pool_t*) {
+    if (chain && chain->code == ZavMPISynchEC) {
+        return fail(0, "Exception for MPI synchronization error cannot be created.");
+    }
+    Creation creation(out, flags, parser, pool);
+    if (Value carried = carried_by(chain); !carried.is_nothing()) {
+        *out = hand_out(carried.object());
+        return nullptr;
+    }
+    Value exception = ZAV_TRY(new_exception(class_for(chain)));
+    take_message(exception, chain);
+    return creation.deliver(std::move(exception));
+}
+
+void zav_exc_set_uloc(zavkl_obj_t* exception, const char* file, const char* text, uint32_t line,
+                      uint32_t first_column, uint32_t last_column) {
+    set_location(as_object(exception), location_of(file, line, first_column, last_column), text);
+}
+
+void zav_exc_set_sloc(zavkl_obj_t* exception, uint32_t line, const char* file, const char* func) {
+    if (auto* data = data_of<Exception>(exception)) data->in_source.move_to(location_of(file, line), func);
+}
+
+zavkl_error_t* zav_exc_backtrace_add(zavkl_obj_t* exception, const char* file, const char* text,
+                                     uint32_t line, uint32_t first_column, uint32_t last_column) {
+    add_backtrace(as_object(exception), location_of(file, line, first_column, last_column), text);
+    return nullptr;
+}
+
+zavkl_error_t* zav_exc_sesprint(zavkl_obj_t* exception, zav_parser_t* parser, apr_pool_t*) {
+    const ParserScope scope(parser);
+    return print_exception(Borrowed(exception).value());
+}
