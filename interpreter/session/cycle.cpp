@@ -4,6 +4,7 @@
 #include <zav/errors.h>
 #include <zav/hooks.h>
 #include <zav/session.h>
+#include <zavkl/signal.h>
 
 #include "engine/core/exception.hpp"
 #include "engine/dispatch/function.hpp"

@@ -4,6 +4,7 @@
 #include <zav/errors.h>
 #include <zav/parser.h>
 #include <zav/session.h>
+#include <zavkl/signal.h>
 #include <zavkl/stack.h>
 #include <zavmpiw/mpiw.h>
 
