@@ -205,16 +205,18 @@ TEST_F(Syntax, CopiesAndDrawsVeryDeepTrees) {
 TEST_F(Syntax, DrawsSubtreesApart) {
     std::string drawing;
     parse("1 * 2 + nil / 3", [&](zav_ast_t* root, zav_parser_t*) { drawing = drawn(root); });
-    EXPECT_EQ(drawing, R"(     L
-      \
-       +
-      / \
-     /   \
-    /     \
-   /       \
-  *         /
- / \       / \
-I   I    1300 I
+    // The wide label lengthens the edges above it to two rows; those of the sum need three.
+    EXPECT_EQ("\n" + drawing, R"(
+    L
+     \
+      +
+     / \
+    /   \
+   /     \
+  *       /
+ / \     / \
+I   I   /   \
+      1300   I
 )");
 }
 
