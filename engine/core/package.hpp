@@ -41,16 +41,16 @@ inline Audience audience_of(const zav_parser_t* parser) {
     return parser && parser->in_package ? Audience::Package : Audience::Object;
 }
 
-// "object", "package" or "class", for messages.
-const char* noun(Audience audience);
-
 // The variable of the new method is made only when `out_variable` asks for it.
 Error add_method(Audience audience, Object* owner, Name name, Object* func,
                  zavkl_obj_t** out_variable = nullptr);
 
-// The same with the messages of a script's definition.
-Error add_script_method(Audience audience, Object* owner, Name name, Object* func,
-                        zavkl_obj_t** out_variable = nullptr);
+// Enters a Func that was made for the purpose, and returns it. `what` names its kind in the messages.
+Result<Value> add_new_method(Audience audience, Object* owner, Name name, Result<Value> func,
+                             const char* what, zavkl_obj_t** out_variable = nullptr);
+
+// Makes a new script function the value of a variable, which may exist already, and returns it.
+Result<Value> bind_function(Object* object, Name name, Result<Value> created);
 
 enum class Accessor { Reader, Writer };
 
@@ -64,6 +64,13 @@ Error mix_in(Audience audience, Object* owner, Position position, Object* packag
 
 // Removes the methods and gives up the packages.
 void clear_behaviour(Behaviour& behaviour, Object* owner);
+
+// A package or class that is bound under its name in the scope, or else in the main object.
+Result<Value> new_package(const char* name, zavkl_obj_t* scope);
+Result<Value> new_class(const char* name, zavkl_obj_t* superclass, zavkl_obj_t* scope);
+
+// Null also for an object that is no class.
+Object* superclass_of(Object* klass);
 
 // Whether `klass` is `ancestor` or has it among its superclasses.
 bool descends_from(zavkl_obj_t* klass, const zavkl_obj_t* ancestor);

@@ -4,6 +4,7 @@
 // are turned into nodes; or a script function, whose body the interpreter has compiled into a Routine.
 #pragma once
 
+#include <zav/ast.h>
 #include <zav/func.h>
 #include <zavkl/stack.h>
 
@@ -17,12 +18,14 @@ class Call;
 using Builtin = Error (*)(Call&);
 
 struct Formal {
-    enum Role : uint8_t { kNormal, kNamed, kRest };
+    enum Role : uint8_t { kNormal = ZAV_FARG_NORMAL, kNamed = ZAV_FARG_NAMED, kRest = ZAV_FARG_REST };
 
     Name name;
     Role role;
     bool has_default;
 };
+
+Formal formal_from(const zav_ast_farg_t& record);
 
 // The code of a script function, shared by every Func made from the same text.
 class Routine {
@@ -68,6 +71,9 @@ struct Func {
     static zavkl_obj_t* klass() { return ZavFuncClass; }
 };
 
+Result<Value> make_func(Function function);
+Result<Value> make_script_func(zav_ast_t* body, zav_ast_t* formals, uint32_t flags);
+
 // The built-ins behind attributes; the variant is the attribute's Name.
 Error read_attribute(Call& call);
 Error write_attribute(Call& call);
@@ -75,6 +81,9 @@ Error write_attribute(Call& call);
 // Runs a function under the given name. What the function yields or raises is stored in `result`; an
 // error is what a native function failed with, or a failure to start the function at all.
 Error run_function(const Found& callee, const char* name, Value& self, Arguments arguments, Value& result);
+
+// The same for a built-in, without asking whether the stack has room.
+Error run_builtin(const Function& function, Value& self, Arguments arguments, Value& result);
 
 // The same as a method: `super` and class variables then refer to where it was found.
 Error run_method(const Found& method, Name name, Value& self, Arguments arguments, Value& result);

@@ -86,7 +86,7 @@ void behaviour_changed(Object* owner);
 // The evaluator's shortcuts last while these methods of the class's instances resolve as they do now, and
 // the instances have no "fini" but the built-in ones.
 void watch_methods(zavkl_obj_t* klass, std::initializer_list<const char*> names);
-void start_shortcuts();
-void stop_shortcuts();
+void review_shortcuts();
+void stop_watching_methods();
 
 }  // namespace zav

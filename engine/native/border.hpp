@@ -19,14 +19,17 @@ public:
 
     apr_pool_t* get();
 
-    // The idle pools die with ZavObjectsPool.
-    static void forget_all();
-
 private:
     void give_back();
 
     apr_pool_t* pool_ = nullptr;
 };
+
+// C code is about to have the only reference, so the object must outlast the Value that it comes in.
+inline Object* hand_out(Object* object) {
+    object->marks &= ~Object::kTestPutOff;
+    return expose(object);
+}
 
 // Pins an object that C code lends for the length of a call. The caller still has it afterwards, even if
 // the call ran a deletion test on it.
@@ -57,6 +60,9 @@ private:
     std::vector<Argument> arguments_;
 };
 
+// The elements of a chain, whose head is the last of them.
+std::vector<zav_ast_t*> in_source_order(zav_ast_t* chain);
+
 zav_ast_t* to_argument_chain(Arguments arguments, apr_pool_t* pool);
 
 // The result node for a value; null for nothing.
@@ -64,6 +70,11 @@ zav_ast_t* to_result_node(Value value, apr_pool_t* pool);
 
 // The value of a result node. An error node gives its error.
 Result<Value> from_result_node(zav_ast_t* node);
+
+// The body of a C function that calls into the language: converts on the way in and on the way out.
+Error call_from_c(zavkl_obj_t* self, zav_ast_t* arguments, zav_ast_t** result, zav_parser_t* parser,
+                  apr_pool_t* pool,
+                  const std::function<Error(Value& self, Arguments arguments, Value& result)>& call);
 
 // Ends a C function that creates an object:
 //
@@ -90,5 +101,8 @@ Error carry(Value raised, const char* message = nullptr);
 
 // The exception that is passing through in this chain, raised again; nothing for any other chain.
 Value passing_exception(zavkl_error_t* chain);
+
+// The objects and their pool are gone, and with them the scratch pools and all carried exceptions.
+void forget_heap();
 
 }  // namespace zav

@@ -31,6 +31,7 @@ struct Object : zavkl_obj_t {
         kWatched = 1 << 4,     // a change to its methods may end the evaluator's shortcuts
         kVisited = 1 << 5,     // the shut-down has seen it
         kFinalised = 1 << 6,   // the shut-down has run its script "fini" methods
+        kCached = 1 << 7,      // lookup caches may name it, so its death must raise the epoch
     };
 
     Object* klass;
@@ -105,6 +106,7 @@ public:
     }
 
     Object* get() const { return living(object_); }
+    Object* address() const { return object_; }  // dead or alive
 
 private:
     Object* object_ = nullptr;
@@ -256,6 +258,12 @@ struct Rare {
 };
 
 Rare& rare_of(Object* object);
+
+// An object's address as text, for what has no better name.
+struct AddressName {
+    explicit AddressName(const zavkl_obj_t* object);
+    char text[2 * sizeof(void*) + 3];
+};
 
 // "undefined" for an object without a class or with a nameless one.
 const char* class_name_of(Object* object);

@@ -114,6 +114,9 @@ public:
     // A copy, so that the caller can go through it while scripts run.
     std::vector<Name> names() const;
 
+    // Returns the free lists to the system once every table is cleared.
+    static void free_spare_storage();
+
 private:
     friend struct Variable;
     struct Index;

@@ -29,7 +29,11 @@ inline Error assign(Entry& entry, Value&& value) {
 // Fails when the object already has a variable of that name.
 Error add_variable(Object* object, Name name, Value value);
 
-// Empties the variables that are in no table, before the objects' memory goes.
-void empty_free_variables();
+// For the C API: an entry by the text of its name, and a walk over the variables of a table.
+Entry* find_entry(Table& table, const char* name);
+Error walk_entries(Table& table, Object* owner, zav_var_walk_fn visit, void* user);
+
+// Ends the variables that are in no object, before the objects' memory goes.
+void destroy_free_variables();
 
 }  // namespace zav

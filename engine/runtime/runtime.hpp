@@ -68,6 +68,9 @@ private:
     T saved_;
 };
 
+// Gives an exported signal variable a new code.
+Error register_signal(uint32_t* code);
+
 // Prints and clears an error that has no caller to go to: on the session, else in the main log, else on
 // standard error.
 void report(Error error);

@@ -1,0 +1,172 @@
+// The class Func: making Func objects and closures, and the accessors that are Funcs.
+#include <zavkl/str.h>
+
+#include "engine/native/call.hpp"
+#include "engine/objects/variable.hpp"
+
+zavkl_obj_t* ZavFuncClass = nullptr;
+
+namespace zav {
+namespace {
+
+Result<Entry*> attribute_of(Value& self, Name name) {
+    if (Entry* entry = self.object()->variables.find(name)) return entry;
+    return failf(ZavObjectVarEC, "No variable '%s' found.", name->c_str());
+}
+
+// The scopes that are visible now, innermost first, become the script's own.
+std::shared_ptr<Script> capture(const Script& original, const zav_parser_t& parser) {
+    auto script = std::make_shared<Script>(original.routine, original.defaults);
+    script->scopes.reserve(parser.scope_stack->count + 1);
+    script->scopes.emplace_back(as_object(parser.local_scope));
+    for (const zavkl_sl_node_t* node = parser.scope_stack->top; node; node = node->next) {
+        script->scopes.emplace_back(static_cast<Object*>(node->data));
+    }
+
+    script->scope_nodes.resize(script->scopes.size());
+    zavkl_sl_node_t* below = nullptr;
+    for (size_t i = script->scopes.size(); i-- > 0;) {
+        zavkl_sl_node_t& node = script->scope_nodes[i];
+        node.data = script->scopes[i].address();
+        node.next = std::exchange(below, &node);
+    }
+    script->scope_stack = {below, script->scopes.size()};
+    return script;
+}
+
+Error closure(Call& call) {
+    Function function = *ZAV_TRY(call.receiver<Func>());
+    function.flags = 0;
+    function.native.line = 0;
+    function.native.file = nullptr;
+    if (function.script && call.parser()) function.script = capture(*function.script, *call.parser());
+    return call.answer(make_func(std::move(function)));
+}
+
+constexpr Method kMethods[] = {
+    {"init", init<Func>, kLifecycle},
+    {"fini", fini<Func>, kLifecycle},
+    {"closure", closure},
+};
+
+Error run_accessor(Builtin accessor, zavkl_obj_t* self, zav_ast_t* arguments, zav_ast_t** result, void* name,
+                   zav_parser_t* parser, apr_pool_t* pool) {
+    const Function function{accessor, reinterpret_cast<intptr_t>(intern(static_cast<const char*>(name)))};
+    return call_from_c(self, arguments, result, parser, pool,
+                       [&](Value& receiver, Arguments values, Value& out) {
+                           return run_builtin(function, receiver, values, out);
+                       });
+}
+
+}  // namespace
+
+Result<Value> make_func(Function function) {
+    Value func = ZAV_TRY(instantiate(ZavFuncClass));
+    Function* data = func.as<Func>();
+    // There is no "init" yet while the class's own methods are made.
+    if (!data) data = ZAV_TRY(attach<Func>(func.object()), "Cannot create func.");
+    *data = std::move(function);
+    return func;
+}
+
+Result<Value> make_script_func(zav_ast_t* body, zav_ast_t* formals, uint32_t flags) {
+    Result<Value> func = Value();
+    const auto compile = [&] { func = compile_function(body, formals); };
+    if (runtime.parser) {
+        compile();
+    } else {
+        ZAV_TRY(with_own_parser(compile));
+    }
+    if (!func.error()) func.value().as<Func>()->flags = flags;
+    return func;
+}
+
+Error read_attribute(Call& call) {
+    Value value = ZAV_TRY(attribute_of(call.self(), reinterpret_cast<Name>(call.variant())))->cell.get();
+    value.make_single();
+    return call.answer(std::move(value));
+}
+
+Error write_attribute(Call& call) {
+    Entry* entry = ZAV_TRY(attribute_of(call.self(), reinterpret_cast<Name>(call.variant())));
+    Value& value = *ZAV_TRY(call.operand());
+    ZAV_TRY(assign(*entry, value.share()));
+    return call.answer(value.share());
+}
+
+}  // namespace zav
+
+using namespace zav;
+
+zavkl_error_t* zav_func_engine_init(apr_pool_t*) {
+    constexpr const char* kContext = "Cannot initialize Func class.";
+    ZAV_TRY(register_type(Func::kType, "func"), kContext);
+    return define_class(&ZavFuncClass, "Func", ZavObjectClass, kMethods).wrap(kContext);
+}
+
+zavkl_error_t* zav_func_instance_create(zavkl_obj_t** out, const void* definition, int kind,
+                                        uint32_t funcflags, uint32_t objflags, zav_parser_t* parser,
+                                        apr_pool_t* pool, apr_pool_t*) {
+    Creation creation(out, objflags, parser, pool);
+    if (kind == ZAV_FUNC_C) {
+        return creation.deliver(
+            make_func({.native = *static_cast<const zav_cfuncdef_t*>(definition), .flags = funcflags}));
+    }
+    if (kind != ZAV_FUNC_SCRIPT) return fail(0, "Incorrect function type.");
+    const auto* trees = static_cast<const zav_deffuncdef_t*>(definition);
+    return creation.deliver(make_script_func(trees->body, trees->formals, funcflags));
+}
+
+zavkl_error_t* zav_func_instance_create_cfunc_i(zavkl_obj_t** out, zav_cfunc_t fn, uint32_t line,
+                                                const char* file, void* cfuncdata, uint32_t funcflags,
+                                                uint32_t objflags, zav_parser_t* parser, apr_pool_t* pool,
+                                                apr_pool_t* temporary) {
+    const zav_cfuncdef_t definition{fn, cfuncdata, line, file};
+    return zav_func_instance_create(out, &definition, ZAV_FUNC_C, funcflags, objflags, parser, pool,
+                                    temporary);
+}
+
+zavkl_error_t* zav_func_exec(zavkl_obj_t* func, const char* name, zavkl_obj_t* self, zav_ast_t* arguments,
+                             zav_ast_t** result, zav_parser_t* parser, apr_pool_t* pool) {
+    const AddressName address(func);
+    const Borrowed callee(func);
+    return call_from_c(self, arguments, result, parser, pool,
+                       [&](Value& receiver, Arguments values, Value& out) {
+                           const Found found{as_object(func), func ? data_of<Func>(func) : nullptr};
+                           return run_function(found, name ? name : address.text, receiver, values, out);
+                       });
+}
+
+uint32_t zav_func_get_flags(zavkl_obj_t* func) {
+    const Function* function = data_of<Func>(func);
+    return function ? function->flags : 0;
+}
+
+zavkl_error_t* zav_func_set_cfuncdata(zavkl_obj_t* func, void* cfuncdata) {
+    constexpr const char* kContext = "Cannot set data for c-function.";
+    Function* function = ZAV_TRY(require<Func>(func), kContext);
+    if (function->script) return fail(ZavInternalEC, "Incorrect function type.").wrap(kContext);
+    function->native.cfuncdata = cfuncdata;
+    if (function->builtin == read_attribute || function->builtin == write_attribute) {
+        function->variant = reinterpret_cast<intptr_t>(intern(static_cast<const char*>(cfuncdata)));
+    }
+    return nullptr;
+}
+
+int zav_func_to_debug_str(zavkl_obj_t* func, char* buffer, size_t size) {
+    const Function* function = data_of<Func>(func);
+    if (!function) return zavkl_str_snprintf(buffer, size, "undeffunc");
+    if (function->script) return zavkl_str_snprintf(buffer, size, "deffunc");
+    return zavkl_str_snprintf(buffer, size, "cfunc (line %d, file %s)", function->native.line,
+                              function->native.file);
+}
+
+zavkl_error_t* zav_func_read_func(zavkl_obj_t* self, zav_ast_t* arguments, zav_ast_t** result, void* name,
+                                  zav_parser_t* parser, apr_pool_t* pool) {
+    return run_accessor(read_attribute, self, arguments, result, name, parser, pool);
+}
+
+zavkl_error_t* zav_func_write_func(zavkl_obj_t* self, zav_ast_t* arguments, zav_ast_t** result, void* name,
+                                   zav_parser_t* parser, apr_pool_t* pool) {
+    return run_accessor(write_attribute, self, arguments, result, name, parser, pool);
+}

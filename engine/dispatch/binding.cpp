@@ -1,0 +1,131 @@
+// Binding the arguments of a call to the formals of a script function.
+#include <zav/arguments.h>
+#include <zav/errors.h>
+
+#include <algorithm>
+
+#include "engine/dispatch/function.hpp"
+#include "engine/native/border.hpp"
+#include "engine/objects/variable.hpp"
+
+namespace zav {
+namespace {
+
+// An argument that a formal has taken is left holding nothing, which no argument does otherwise.
+class Binder {
+public:
+    Binder(Object* scope, std::span<const Formal> formals, Arguments arguments)
+        : scope_(scope), arguments_(arguments) {
+        for (const Formal& formal : formals) {
+            if (formal.role == Formal::kNormal) ++(formal.has_default ? optional_ : required_);
+        }
+        for (const Argument& argument : arguments) ++(argument.name ? named_ : positional_);
+    }
+
+    Error bind(const Formal& formal) {
+        switch (formal.role) {
+            case Formal::kNormal:
+                return formal.has_default ? bind_optional(formal.name) : bind_required(formal.name);
+            case Formal::kNamed: return bind_named(formal);
+            case Formal::kRest: return bind_rest(formal.name);
+        }
+        return {};
+    }
+
+    Error check_all_used() const {
+        if (positional_ == 0 && named_ == 0) return {};
+        const Error error = fail(0, "There is (are) unused function arguments(s).");
+        if (positional_ > 0)
+            zavkl_error_compose(error, failf(0, "%d normal argument(s) is (are) not used.", positional_));
+        if (named_ > 0)
+            zavkl_error_compose(error, failf(0, "%d named argument(s) is (are) not used.", named_));
+        return error;
+    }
+
+private:
+    Value next_positional() {
+        while (arguments_[next_].name) ++next_;
+        --positional_;
+        return std::move(arguments_[next_++].value);
+    }
+
+    Error store(Name name, Value value) {
+        Entry* entry = scope_->variables.find(name);
+        if (!entry) return failf(ZavNoVariableEC, "Cannot find variable '%s'", name->c_str());
+        return assign(*entry, std::move(value));
+    }
+
+    Error bind_required(Name name) {
+        if (positional_ == 0) {
+            return failf(ZavNoVariableEC, "Cannot find value for the required argument '%s'", name->c_str());
+        }
+        --required_;
+        return store(name, next_positional());
+    }
+
+    Error bind_optional(Name name) {
+        if (positional_ <= required_) return {};
+        --optional_;
+        return store(name, next_positional());
+    }
+
+    Error bind_named(const Formal& formal) {
+        const auto argument = std::ranges::find_if(arguments_, [&](const Argument& candidate) {
+            return candidate.name == formal.name && !candidate.value.is_nothing();
+        });
+        const char* name = formal.name->c_str();
+        if (argument == arguments_.end()) {
+            if (formal.has_default) return {};
+            return failf(ZavNoVariableEC, "Cannot find value for the required named argument '%s'", name);
+        }
+        if (!scope_->variables.find(formal.name)) {
+            return failf(ZavNoVariableEC, "Cannot find variable corresponding to the named argument '%s'",
+                         name);
+        }
+        --named_;
+        return store(formal.name, Value(std::move(argument->value)));
+    }
+
+    // Leaves one argument for each normal formal that is not bound yet.
+    Error bind_rest(Name name) {
+        std::vector<Value> rest;
+        while (positional_ > required_ + optional_) rest.push_back(next_positional());
+        return store(name, ZAV_TRY(make_array(rest)));
+    }
+
+    Object* scope_;
+    Arguments arguments_;
+    size_t next_ = 0;
+    int required_ = 0;  // these four count what is still to be bound
+    int optional_ = 0;
+    int positional_ = 0;
+    int named_ = 0;
+};
+
+}  // namespace
+
+Error bind_arguments(Object* scope, std::span<const Formal> formals, Arguments arguments) {
+    Binder binder(scope, formals, arguments);
+    for (const Formal& formal : formals) ZAV_TRY(binder.bind(formal));
+    return binder.check_all_used();
+}
+
+Formal formal_from(const zav_ast_farg_t& record) {
+    return {intern(record.name), static_cast<Formal::Role>(record.kind), record.default_value != nullptr};
+}
+
+}  // namespace zav
+
+using namespace zav;
+
+zavkl_error_t* zav_ast_llist_setfargs(zavkl_obj_t* scope, zav_ast_t* formal_chain, zav_ast_t* arguments,
+                                      zav_parser_t* parser, apr_pool_t*) {
+    std::vector<Formal> formals;
+    for (zav_ast_t* node : in_source_order(formal_chain)) {
+        auto* record = static_cast<zav_ast_farg_t*>(node->value);
+        record->mark = 0;
+        formals.push_back(formal_from(*record));
+    }
+    const ParserScope parser_scope(parser);
+    return bind_arguments(as_object(scope), formals, BorrowedArguments(arguments).get());
+}

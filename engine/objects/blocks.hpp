@@ -1,0 +1,93 @@
+// Blocks of one size from a free list.
+//
+// Under AddressSanitizer each block comes from malloc instead, or the sanitizer would be blind to every
+// mistake made with a script object.
+#pragma once
+
+#include <cstdlib>
+#include <unordered_set>
+#include <vector>
+#include <zavxx/error.hpp>
+
+namespace zav {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kBlocksFromMalloc = true;
+#elif defined(__has_feature)
+inline constexpr bool kBlocksFromMalloc = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kBlocksFromMalloc = false;
+#endif
+
+// Zeroed memory for the engine's own records, without which it cannot go on.
+inline void* allocate_or_die(size_t size) {
+    if (void* memory = std::calloc(1, size)) return memory;
+    malfunction(failf(ZAVKL_EC_MEM_ALLOC, "Failed to allocate %zu bytes of memory.", size));
+    std::abort();
+}
+
+template <size_t kSize>
+class Blocks {
+public:
+    void* take() {
+        if constexpr (kBlocksFromMalloc) return *singles().insert(allocate_or_die(kSize)).first;
+        if (!free_) [[unlikely]] {
+            add_slab();
+        }
+        return std::exchange(free_, free_->next);
+    }
+
+    // Overwrites the block's first word and leaves the rest as it is.
+    void give(void* block) {
+        if constexpr (kBlocksFromMalloc) {
+            singles().erase(block);
+            std::free(block);
+        } else {
+            free_ = new (block) FreeBlock{free_};
+        }
+    }
+
+    // Visits at least the blocks in use. One that was never used is all zero after its first word.
+    template <typename Visit>
+    void for_each(Visit visit) {
+        for (void* block : singles()) visit(block);
+        for (Slab* slab = slabs_; slab; slab = slab->next) {
+            for (auto& block : slab->blocks) visit(block);
+        }
+    }
+
+    // No block may be in use.
+    void free_all() {
+        while (slabs_) std::free(std::exchange(slabs_, slabs_->next));
+        free_ = nullptr;
+    }
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    static constexpr size_t kBlocksPerSlab = 32 * 1024 / kSize;
+
+    struct Slab {
+        std::byte blocks[kBlocksPerSlab][kSize];
+        Slab* next;
+    };
+
+    [[gnu::noinline]] void add_slab() {
+        auto* slab = static_cast<Slab*>(allocate_or_die(sizeof(Slab)));
+        slab->next = std::exchange(slabs_, slab);
+        for (size_t i = kBlocksPerSlab; i-- > 0;) give(slab->blocks[i]);
+    }
+
+    // One set for each block size; the engine has one pool of each.
+    static std::unordered_set<void*>& singles() {
+        static std::unordered_set<void*> blocks;
+        return blocks;
+    }
+
+    FreeBlock* free_ = nullptr;
+    Slab* slabs_ = nullptr;
+};
+
+}  // namespace zav

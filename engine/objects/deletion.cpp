@@ -1,0 +1,370 @@
+// When and how objects die.
+//
+// An object whose last holder lets go with a test is deleted at once, or as soon as it is no longer
+// pinned. One that loses its holders without a test, or never had any, goes on the unheld list, which the
+// end of a line and each loop iteration sweep: a sweep costs the garbage it finds, not the live heap. A
+// temporary whose death nobody could observe skips the list and is freed when it is dropped.
+#include <zav/config.h>
+#include <zav/errors.h>
+#include <zavkl/log.h>
+#include <zavkl/signal.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/exception.hpp"
+#include "engine/core/package.hpp"
+#include "engine/dispatch/function.hpp"
+#include "engine/dispatch/lookup.hpp"
+#include "engine/objects/heap.hpp"
+#include "engine/objects/variable.hpp"
+
+namespace zav {
+namespace {
+
+// ---- The unheld list, in no particular order. An object that is held again stays until a sweep sees it.
+
+std::vector<Object*> unheld;
+bool loop_signal_has_listeners = false;
+
+void list_as_unheld(Object* object) {
+    if (object->unheld_place || (object->flags & ZAV_OBJ_KEEP)) return;
+    unheld.push_back(object);
+    object->unheld_place = static_cast<uint32_t>(unheld.size());
+    runtime.loop_signal_due = true;
+}
+
+void unlist(Object* object) {
+    if (!object->unheld_place) return;
+    Object* last = unheld.back();
+    unheld[object->unheld_place - 1] = last;
+    last->unheld_place = object->unheld_place;
+    object->unheld_place = 0;
+    unheld.pop_back();
+}
+
+bool meets_test(const Object* object) {
+    return object->uses <= 0 && !(object->flags & ZAV_OBJ_KEEP);
+}
+
+bool dies_unobserved(Object* object) {
+    if (!runtime.shortcuts || !is_bare(object) || object->variables.size() > 0) return false;
+    const DataOps* ops = data_ops[object->inline_type];
+    return !(ops && ops->visit_held) && !has_foreign_fini(object);
+}
+
+// ---- Destruction
+
+// Deletions that set each other off go this deep; the rest wait, pinned, for the outermost to return.
+constexpr int kMostNestedDeletions = 200;
+int nested_deletions = 0;
+std::vector<Object*> postponed;
+
+// What the built-in "fini" methods do, in their order: the class's, then Object's.
+void empty(Object* object) {
+    if (object->marks & Object::kCached) ++runtime.epoch;
+    reset_all_data(object);
+    obj_deldata_func(object);
+}
+
+void mark_dead(Object* object) {
+    if (object->uses > 0) ++runtime.deaths_while_held;
+    if (object->marks & Object::kCached) ++runtime.epoch;
+    unlist(object);
+    forget_foreign_data(object);
+    object->marks = Object::kDead;
+    object->klass = nullptr;
+    object->plain = Kind::None;
+}
+
+void free_dead(Object* object) {
+    // Code that had the object pinned when it died may have given it more since.
+    if (object->extras || object->rare || object->variables.size() > 0) {
+        pin(object);
+        destroy_object(object);
+        --object->pins;
+    }
+    object->variables.clear();
+    destruct_all_data(object);
+    delete object->rare;
+    free_block(object);
+}
+
+// The kernel's side of a destruction, which C code or the end of a pool may also start.
+void kernel_cleanup(zavkl_obj_t* handle) {
+    Object* object = as_object(handle);
+    object->marks |= Object::kDying;
+    pin(object);
+    empty(object);
+}
+
+void kernel_release(zavkl_obj_t* handle) {
+    mark_dead(as_object(handle));
+    unpin(as_object(handle));
+}
+
+void kernel_connected(zavkl_obj_t* handle, int32_t signal) {
+    if (signal == static_cast<int32_t>(ZavCheckDelObjSignal)) {
+        loop_signal_has_listeners = runtime.loop_signal_due = true;
+    } else if (signal == static_cast<int32_t>(ZavObjChanSignal)) {
+        for_each_slot(as_object(handle), [&](const DataSlot& slot) {
+            if (slot.ops && slot.ops->listened_to) slot.ops->listened_to(slot.data, as_object(handle));
+        });
+    }
+}
+
+// ---- "fini"
+
+Name fini_name() {
+    static const Name name = intern("fini");
+    return name;
+}
+
+// What a script's "fini" raises is shown and stops nothing.
+Error run_script_fini(const Found& fini, Value& self) {
+    if (!runtime.parser) {
+        Error error;
+        ZAV_TRY(with_own_parser([&] { error = run_script_fini(fini, self); }));
+        return error;
+    }
+    if (stack_exhausted()) {
+        report(too_deep());
+        return {};
+    }
+
+    // Deletions inside it are not postponed past it, so that endless recursion meets the stack guard.
+    const Override fresh_count(nested_deletions, 0);
+    Value result;
+    ZAV_TRY(run_method(fini, fini_name(), self, {}, result));
+    if (result.is_raised())
+        report(result.kind() == Kind::Error ? result.take_error() : print_exception(result));
+    return {};
+}
+
+enum class Finis { All, OfScripts };
+
+Error run_finis(Object* object, Finis which) {
+    Value self = Value::of(object);
+    std::vector<Found> finis;
+    std::vector<Value> pins;  // one "fini" may remove the next
+    for (const Level& level : lookup_order(object)) {
+        const Found fini = find_in(level, fini_name());
+        if (!fini.func) continue;
+        finis.push_back(fini);
+        pins.push_back(Value::of(fini.func));
+        pins.push_back(Value::of(fini.klass));
+    }
+
+    for (const Found& fini : finis) {
+        Error error;
+        if (fini.function && fini.function->script) {
+            if (!(object->marks & Object::kFinalised)) error = run_script_fini(fini, self);
+        } else if (which == Finis::All && fini.function) {
+            Value result;
+            error = fini.function->builtin ? run_builtin(*fini.function, self, {}, result)
+                                           : run_method(fini, fini_name(), self, {}, result);
+        }
+        if (error && error->code != static_cast<int32_t>(ZavNoMethodEC)) return error;
+        error.clear();
+    }
+    return {};
+}
+
+[[gnu::cold]] void trace_deletion(Object* object) {
+    char description[120];
+    zav_obj_to_debug_str(object, description, sizeof description);
+    std::fprintf(stderr, "Deleting object: %s\n", description);
+    if (ZavMainLog) zavkl_log_printf(ZavMainLog, "Deleting object: %s\n", description);
+}
+
+// For an object that meets the test and is not pinned.
+void delete_unheld(Object* object) {
+    if (object->plain != Kind::None && runtime.shortcuts && is_bare(object) &&
+        object->variables.size() == 0) {
+        object->variables.clear();
+        return free_block(object);
+    }
+    if (nested_deletions >= kMostNestedDeletions) {
+        pin(object);
+        object->marks |= Object::kTestPutOff;
+        return postponed.push_back(object);
+    }
+
+    const size_t first_postponed = postponed.size();
+    ++nested_deletions;
+    if (Error error = delete_object(object)) report(error);
+    if (nested_deletions == 1) {
+        for (size_t i = first_postponed; i < postponed.size(); ++i) unpin(postponed[i]);
+        postponed.resize(first_postponed);
+    }
+    --nested_deletions;
+}
+
+void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
+    const ParserScope scope(parser);
+    sweep(only_of);
+}
+
+}  // namespace
+
+Object* expose(Object* object) {
+    if (object->uses <= 0 && !object->dead()) list_as_unheld(object);
+    return object;
+}
+
+void last_pin_dropped(Object* object) {
+    if (object->dead()) return free_dead(object);
+    const bool test_due = object->marks & Object::kTestPutOff;
+    object->marks &= ~Object::kTestPutOff;
+    if (object->flags & ZAV_OBJ_KEEP) return;
+    if (test_due || dies_unobserved(object)) {
+        delete_unheld(object);
+    } else {
+        list_as_unheld(object);
+    }
+}
+
+void last_use_dropped(Object* object) {
+    object->marks |= Object::kTestPutOff;
+    if (object->pins == 0) last_pin_dropped(object);
+}
+
+Error delete_object(Object* object) {
+    if (object->marks & (Object::kDying | Object::kDead)) return {};
+    const Value pinned = Value::of(object);
+    if (ZavDebugObjdel) trace_deletion(object);
+
+    object->marks |= Object::kDying;
+    if (has_foreign_fini(object)) {
+        if (Error error = run_finis(object, Finis::All)) {
+            object->marks &= ~(Object::kDying | Object::kTestPutOff);
+            expose(object);
+            return error;
+        }
+    }
+    destroy_object(object);
+    return {};
+}
+
+void destroy_object(Object* object) {
+    object->marks |= Object::kDying;
+    empty(object);
+    if (object->extras) {
+        zavkl_obj_destroy(object);
+    } else {
+        mark_dead(object);
+    }
+}
+
+void run_script_finis(Object* object) {
+    if (object->marks & (Object::kDying | Object::kDead | Object::kFinalised)) return;
+    if (has_foreign_fini(object)) report(run_finis(object, Finis::OfScripts));
+    object->marks |= Object::kFinalised;
+}
+
+void sweep(const zav_parser_t* only_of) {
+    // The garbage is pinned before any of it is deleted, because one deletion may set off another.
+    static std::vector<Object*> spare;
+    std::vector<Object*> garbage = std::move(spare);
+    for (size_t i = unheld.size(); i-- > 0;) {
+        Object* object = unheld[i];
+        if (meets_test(object) && only_of && object->parser_id != only_of->id) continue;
+        unlist(object);
+        if (!meets_test(object)) continue;
+        pin(object);
+        garbage.push_back(object);
+    }
+    runtime.loop_signal_due = loop_signal_has_listeners || !unheld.empty();
+
+    std::ranges::sort(garbage, {}, &Object::serial);
+    for (Object* object : garbage) {
+        const bool traced = ZavDebugObjdel && object->pins == 1 && meets_test(object);
+        const auto address = reinterpret_cast<uintptr_t>(object);
+        test_when_dropped(object);
+        unpin(object);
+        if (traced) {
+            std::fprintf(stderr,
+                         only_of ? "Object %p has been deleted by CYCLEEND signal.\n"
+                                 : "Object %p has been deleted by CHECKDEL signal.\n",
+                         reinterpret_cast<void*>(address));
+        }
+    }
+    garbage.clear();
+    spare = std::move(garbage);
+}
+
+void start_heap() {
+    heap.kind = {ZavObjectsPool, static_cast<int32_t>(ZavObjChanSignal), kernel_cleanup, kernel_release,
+                 kernel_connected};
+}
+
+Error connect_loop_sweep() {
+    ZAV_TRY(zavkl_obj_add_signal(ZavMainObject, ZavCheckDelObjSignal));
+    ZAV_TRY(zavkl_obj_connect(ZavMainObject, ZavCheckDelObjSignal, ZavMainObject, zav_obj_checkdelobj_slot,
+                              nullptr));
+    loop_signal_has_listeners = false;
+    return {};
+}
+
+void stop_heap() {
+    // Pinned for good, nothing is deleted or freed behind this function's back.
+    std::vector<Object*> objects;
+    heap.blocks.for_each([&](void* block) {
+        auto* object = static_cast<Object*>(block);
+        if (object->serial == 0) return;
+        pin(object);
+        objects.push_back(object);
+    });
+    destroy_free_variables();
+    for (Object* object : objects) destroy_object(object);
+    apr_pool_destroy(std::exchange(ZavObjectsPool, nullptr));
+    for (Object* object : objects) destruct_all_data(object);
+    for (Object* object : objects) free_dead(object);
+
+    heap.blocks.free_all();
+    Table::free_spare_storage();
+    unheld.clear();
+}
+
+}  // namespace zav
+
+using namespace zav;
+
+void zav_obj_inc_used(zavkl_obj_t* object) {
+    ++as_object(object)->uses;
+}
+
+void zav_obj_dec_used(zavkl_obj_t* handle) {
+    Object* object = as_object(handle);
+    --object->uses;
+    // A dead object's block stays for the deletion test that usually follows.
+    expose(object);
+}
+
+int zav_obj_checkdel(zavkl_obj_t* handle, int, zav_parser_t* parser) {
+    Object* object = as_object(handle);
+    if (!meets_test(object)) return 0;
+    const ParserScope scope(parser);
+    last_use_dropped(object);
+    return 1;
+}
+
+zavkl_error_t* zav_obj_delete(zavkl_obj_t* object, zav_parser_t* parser) {
+    const ParserScope scope(parser);
+    return delete_object(as_object(object));
+}
+
+void obj_deldata_func(zavkl_obj_t* handle) {
+    Object* object = as_object(handle);
+    object->variables.clear();
+    if (object->rare) clear_behaviour(object->rare->own, object);
+}
+
+void zav_obj_checkdelobj_slot(zavkl_obj_t*, int32_t, void*, void*, void* parser) {
+    sweep_for_signal(static_cast<zav_parser_t*>(parser), nullptr);
+}
+
+void zav_obj_cycleend_slot(zavkl_obj_t*, int32_t, void*, void*, void* data) {
+    auto* parser = static_cast<zav_parser_t*>(data);
+    if (parser) sweep_for_signal(parser, parser);
+}

@@ -1,0 +1,87 @@
+// The birth and death of objects, for the engine's own units.
+#pragma once
+
+#include "engine/objects/blocks.hpp"
+#include "engine/objects/value.hpp"
+
+namespace zav {
+
+struct Heap {
+    Blocks<sizeof(Object)> blocks;
+    uint64_t last_serial = 0;
+    zavkl_obj_kind_t kind{};
+};
+
+inline constinit Heap heap;
+
+// Neither held nor pinned nor listed: the caller does one of these at once.
+inline Object* new_object(Object* klass) {
+    auto* object = new (heap.blocks.take()) Object;
+    static_cast<zavkl_obj_t&>(*object) = {ZAV_CNT_OBJECT, 0, object, &heap.kind, nullptr};
+    object->klass = klass;
+    object->uses = 0;
+    object->pins = 0;
+    object->flags = 0;
+    object->marks = 0;
+    object->inline_type = 0;
+    object->plain = Kind::None;
+    object->unheld_place = 0;
+    object->parser_id = runtime.parser_id;
+    object->serial = ++heap.last_serial;
+    object->rare = nullptr;
+    if (klass) ++klass->uses;
+    return object;
+}
+
+// For an object that owns nothing any more and is on no list.
+inline void free_block(Object* object) {
+    object->serial = 0;
+    heap.blocks.give(object);
+}
+
+// Whether the object is no more than its block, its inline data and its variables.
+inline bool is_bare(const Object* object) {
+    return !object->extras && !object->rare && !object->unheld_place;
+}
+
+// Gives back the use count that a call had on its local scope.
+inline void release_scope(Object* scope) {
+    if (scope->uses == 1 && !scope->pins && !scope->klass && !scope->inline_type && is_bare(scope) &&
+        runtime.shortcuts) [[likely]] {
+        scope->variables.clear();
+        free_block(scope);
+    } else {
+        release(scope);
+    }
+}
+
+// Empties and destructs the object's built-in data, and forgets data that C code attached.
+void reset_all_data(Object* object);
+void forget_foreign_data(Object* object);
+void destruct_all_data(Object* object);
+
+// Runs the "fini" methods and destroys the object, whatever its counts.
+Error delete_object(Object* object);
+
+// Destroys the object without any "fini".
+void destroy_object(Object* object);
+
+// Runs only the "fini" methods that scripts define; a later deletion leaves them out.
+void run_script_finis(Object* object);
+
+// Deletes the objects that nobody holds, in the order of their creation: all of them, or those that were
+// made with one parser.
+void sweep(const zav_parser_t* only_of = nullptr);
+
+void start_heap();
+
+// Gives the main object the loop signal, with the one slot that sweeps.
+Error connect_loop_sweep();
+
+// Destroys the objects that are left, then ZavObjectsPool, and frees all blocks.
+void stop_heap();
+
+// Deletes everything in the order the language promises, and stops the heap.
+void shut_down_objects();
+
+}  // namespace zav

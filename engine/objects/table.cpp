@@ -1,0 +1,111 @@
+// A table is one array of entries. Small ones come from free lists and are searched from the front; large
+// ones get an index. Removing an entry leaves a gap, so the others keep their places until the next growth.
+#include <unordered_map>
+
+#include "engine/objects/blocks.hpp"
+#include "engine/objects/value.hpp"
+
+namespace zav {
+namespace {
+
+// With the header these fill 160 and 512 bytes.
+constexpr uint32_t kSmall = 4;
+constexpr uint32_t kMedium = 15;
+
+constinit Blocks<(kSmall + 1) * sizeof(Entry)> small_storage;
+constinit Blocks<(kMedium + 1) * sizeof(Entry)> medium_storage;
+
+}  // namespace
+
+struct Table::Index : std::unordered_map<Name, uint32_t> {};
+
+Table::Storage* Table::allocate_storage(uint32_t count) {
+    static_assert(sizeof(Storage) == sizeof(Entry));
+    if (count <= kSmall) return new (small_storage.take()) Storage{.quick_end = kSmall, .capacity = kSmall};
+    if (count <= kMedium)
+        return new (medium_storage.take()) Storage{.quick_end = kMedium, .capacity = kMedium};
+    return new (allocate_or_die((size_t{count} + 1) * sizeof(Entry)))
+        Storage{.capacity = count, .index = new Index};
+}
+
+void Table::free_storage(Storage* storage) {
+    if (storage->capacity == kSmall) {
+        small_storage.give(storage);
+    } else if (storage->capacity == kMedium) {
+        medium_storage.give(storage);
+    } else if (storage != &no_storage_) {
+        delete storage->index;
+        std::free(storage);
+    }
+}
+
+void Table::free_spare_storage() {
+    small_storage.free_all();
+    medium_storage.free_all();
+}
+
+void Table::reserve(uint32_t count) {
+    if (count > 0) storage_ = allocate_storage(std::min(count, kMedium));
+}
+
+Entry* Table::search(Name name) const {
+    uint32_t place = 0;
+    return search(name, place);
+}
+
+Entry* Table::search(Name name, uint32_t& hint) const {
+    Entry* entries = storage_->entries();
+    if (storage_->index) {
+        const auto found = storage_->index->find(name);
+        return found == storage_->index->end() ? nullptr : &entries[hint = found->second];
+    }
+    for (uint32_t place = 0; place < storage_->end; ++place) {
+        if (entries[place].name == name) return &entries[hint = place];
+    }
+    return nullptr;
+}
+
+Entry& Table::add_slowly(Name name, Cell cell) {
+    if (storage_->end == storage_->capacity) {
+        Storage* old = std::exchange(storage_, allocate_storage(size() * 2));
+        for (const Entry& entry : std::span(old->entries(), old->end)) {
+            if (entry.name) add(entry.name, entry.cell).variable = entry.variable;
+        }
+        free_storage(old);
+    }
+    if (storage_->index) storage_->index->emplace(name, storage_->end);
+    return append(name, cell);
+}
+
+Cell Table::unlink(Entry& entry) {
+    if (storage_->index) storage_->index->erase(entry.name);
+    entry.name = nullptr;
+    ++storage_->gaps;
+    return entry.cell;
+}
+
+void Table::clear_storage() {
+    // Each release may run a "fini" that changes this very table, so nothing is remembered across one.
+    while (size() > 0) {
+        for (uint32_t place = 0; place < storage_->end; ++place) {
+            Entry& entry = storage_->entries()[place];
+            if (!entry.name) continue;
+            if (entry.variable || !runtime.shortcuts) {
+                remove(entry);
+            } else {
+                unlink(entry).release();
+            }
+        }
+    }
+    free_storage(std::exchange(storage_, &no_storage_));
+}
+
+std::vector<Name> Table::names() const {
+    std::vector<Name> names;
+    for (const Entry& entry : std::span(storage_->entries(), storage_->end)) {
+        if (entry.name) names.push_back(entry.name);
+    }
+    return names;
+}
+
+}  // namespace zav

@@ -1,0 +1,133 @@
+// The uncommon paths of values and cells, and the making of objects.
+#include <zav/errors.h>
+
+#include <cstring>
+
+#include "engine/dispatch/lookup.hpp"
+#include "engine/native/call.hpp"
+#include "engine/objects/heap.hpp"
+
+namespace zav {
+namespace {
+
+zavkl_obj_t* class_of(Kind kind) {
+    switch (kind) {
+        case Kind::Integer: return ZavIntegerClass;
+        case Kind::Float: return ZavFloatClass;
+        case Kind::True: return ZavTrueClass;
+        case Kind::False: return ZavFalseClass;
+        default: return ZavNilClass;
+    }
+}
+
+}  // namespace
+
+Object* box(Kind kind, uint64_t bits) {
+    Object* object = new_object(as_object(class_of(kind)));
+    if (kind == Kind::Integer || kind == Kind::Float) [[likely]] {
+        object->inline_type = kind == Kind::Integer ? Integer::kType : Float::kType;
+        object->plain = kind;
+        std::memcpy(object->payload, &bits, sizeof bits);
+    } else {
+        object->flags = kind == Kind::True ? ZAV_OBJ_TRUE : kind == Kind::False ? ZAV_OBJ_FALSE : ZAV_OBJ_NIL;
+    }
+    return object;
+}
+
+void Cell::box() {
+    *this = hold(zav::box(kind_, bits_));
+}
+
+// A script has given the value's class a "fini" since the value was stored.
+void Cell::release_boxed() const {
+    Cell boxed = *this;
+    boxed.box();
+    boxed.release();
+}
+
+Value Value::list(std::vector<Value> values) {
+    if (values.empty()) return {};
+    return Value(Kind::List, reinterpret_cast<uint64_t>(new std::vector<Value>(std::move(values))));
+}
+
+Value Value::fatal(Error error) {
+    return raised(Value(Kind::Error, reinterpret_cast<uint64_t>(static_cast<zavkl_error_t*>(error))));
+}
+
+Error Value::take_error() {
+    kind_ = Kind::None;
+    return as_.error;
+}
+
+void Value::drop_rare(Kind kind, uint64_t bits) {
+    if (kind == Kind::List) {
+        delete reinterpret_cast<std::vector<Value>*>(bits);
+    } else {
+        zavkl_error_clear(reinterpret_cast<zavkl_error_t*>(bits));
+    }
+}
+
+void Value::make_object() {
+    if (kind_ == Kind::None || kind_ >= Kind::List) {
+        const uint8_t flow = flow_;
+        *this = kind_ == Kind::List ? as_.list->back().share() : nil();
+        flow_ = flow;
+        if (kind_ == Kind::None) make_object();
+        return;
+    }
+    as_.object = box(kind_, as_.bits);
+    as_.object->pins = 1;
+    kind_ = Kind::Object;
+}
+
+Value Value::share() {
+    if (kind_ == Kind::None) return {};
+    if (kind_ != Kind::List) return of(object());
+    std::vector<Value> shared;
+    for (Value& value : *as_.list) shared.push_back(value.share());
+    return list(std::move(shared));
+}
+
+std::span<Value> Value::values() {
+    if (kind_ == Kind::List) return *as_.list;
+    return {this, is_nothing() ? 0U : 1U};
+}
+
+bool Value::has_data(uint32_t type) const {
+    if (kind_ == Kind::Object) return zav_obj_get_data(as_.object, type);
+    return (kind_ == Kind::Integer && type == Integer::kType) ||
+           (kind_ == Kind::Float && type == Float::kType);
+}
+
+Value allocate(zavkl_obj_t* klass) {
+    return Value::of(new_object(as_object(klass)));
+}
+
+Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments) {
+    constexpr const char* kContext = "Cannot create new instance from class.";
+    Value instance = allocate(klass);
+    if (!klass) return instance;
+    const Found init = lifecycle_of(as_object(klass)).init;
+    if (!init.func) return instance;
+
+    static const Name kInit = intern("init");
+    Value result;
+    Error error;
+    if (init.function && init.function->builtin) {
+        // Not through run_method: an exception can then be made even when the stack is exhausted.
+        error = run_builtin(*init.function, instance, arguments, result);
+    } else {
+        error = run_method(init, kInit, instance, arguments, result);
+    }
+    if (error && error->code != static_cast<int32_t>(ZavNoMethodEC)) return error.wrap(kContext);
+    error.clear();
+    if (result.is_raised()) return carry(std::move(result), kContext);
+    return instance;
+}
+
+Result<Value> fresh(Kind kind) {
+    if (runtime.shortcuts) return Value::unboxed({kind});
+    return instantiate(class_of(kind));
+}
+
+}  // namespace zav
