@@ -1,0 +1,69 @@
+// The data of an Array: its elements, side by side.
+#pragma once
+
+#include <zav/array.h>
+
+#include "engine/objects/value.hpp"
+
+namespace zav {
+
+// The functions that change it are told which object it belongs to, for the sake of the change signal.
+class ArrayData {
+public:
+    ArrayData() = default;
+    ArrayData(const ArrayData&) = delete;
+    ~ArrayData() { reset(); }
+
+    // Good until script code next runs.
+    std::span<Cell> cells() {
+        if (deaths_seen_ != static_cast<uint32_t>(runtime.deaths_while_held)) [[unlikely]] {
+            drop_dead();
+        }
+        return {cells_, size_};
+    }
+
+    // Nil for a position that holds nothing.
+    Value at(size_t index) {
+        Value element = cells()[index].get();
+        element.make_single();
+        return element;
+    }
+
+    Error reserve(size_t capacity);
+    Error insert(Object* owner, size_t index, Value&& value);
+    Error append(Object* owner, Value&& value) { return insert(owner, cells().size(), std::move(value)); }
+    void replace(Object* owner, size_t index, Cell cell);
+
+    void reset();
+    void visit_held(const Visitor& visit);
+
+    // An Array passes its elements' change signals on, but listens to them only while it has listeners.
+    void listened_to(Object* owner);
+
+private:
+    static void arr_obj_chan_slot(zavkl_obj_t* element, int32_t code, void* array, void* user, void* data);
+
+    void drop_dead();
+    void watch(Object* owner, Cell& cell) const;
+
+    Cell* cells_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    uint32_t deaths_seen_ = static_cast<uint32_t>(runtime.deaths_while_held);
+    bool watching_ = false;
+};
+
+struct Array {
+    using Data = ArrayData;
+    static constexpr uint32_t kType = ZAV_DTYPE_ARRAY;
+    static zavkl_obj_t* klass() { return ZavArrayClass; }
+};
+
+class Call;
+
+// The methods "to_fv", "to_iv" and "to_fm".
+Error array_to_fvector(Call& call);
+Error array_to_ivector(Call& call);
+Error array_to_fmatrix(Call& call);
+
+}  // namespace zav

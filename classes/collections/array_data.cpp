@@ -1,0 +1,92 @@
+// Keeping an Array's elements, and watching them on behalf of the Array's own watchers.
+#include <zavkl/mem.h>
+#include <zavkl/signal.h>
+
+#include <algorithm>
+
+#include "classes/collections/array.hpp"
+
+namespace zav {
+
+Error ArrayData::reserve(size_t capacity) {
+    if (capacity <= capacity_) return {};
+    void* block = cells_;
+    ZAV_TRY(zavkl_mem_realloc(capacity * sizeof(Cell), &block));
+    cells_ = static_cast<Cell*>(block);
+    capacity_ = capacity;
+    return {};
+}
+
+Error ArrayData::insert(Object* owner, size_t index, Value&& value) {
+    constexpr size_t kFirstCapacity = 4;
+    if (size_ == capacity_)
+        ZAV_TRY(reserve(std::max(2 * capacity_, kFirstCapacity)), "Cannot insert object into array.");
+    std::copy_backward(cells_ + index, cells_ + size_, cells_ + size_ + 1);
+    ++size_;
+    watch(owner, cells_[index] = Cell::take(std::move(value)));
+    changed(owner);
+    return {};
+}
+
+void ArrayData::replace(Object* owner, size_t index, Cell cell) {
+    Cell old = std::exchange(cells()[index], cell);
+    const bool same = old.is_boxed() && cell.is_boxed() && old.object() == cell.object();
+    watch(owner, cells_[index]);
+    if (Object* gone = watching_ && old.is_boxed() ? old.object() : nullptr) {
+        if (std::ranges::none_of(cells(), [&](Cell& other) { return other.object() == gone; })) {
+            zavkl_obj_disconnect(gone, ZavObjChanSignal, owner, arr_obj_chan_slot);
+        }
+    }
+    // The watchers first: they may point into the old element.
+    if (!same) changed(owner);
+    old.release();
+}
+
+void ArrayData::reset() {
+    const std::span<Cell> old(std::exchange(cells_, nullptr), std::exchange(size_, 0));
+    capacity_ = 0;
+    for (const Cell& cell : old) cell.release();
+    std::free(old.data());
+}
+
+void ArrayData::visit_held(const Visitor& visit) {
+    for (Cell& cell : cells()) {
+        if (cell.is_boxed() || !runtime.shortcuts) visit(cell.object());
+    }
+}
+
+// Releasing a dead object runs nothing; it only gives up the block.
+void ArrayData::drop_dead() {
+    deaths_seen_ = static_cast<uint32_t>(runtime.deaths_while_held);
+    size_t kept = 0;
+    for (const Cell& cell : std::span(cells_, size_)) {
+        if (cell.holds_dead()) {
+            cell.release();
+        } else {
+            cells_[kept++] = cell;
+        }
+    }
+    size_ = kept;
+}
+
+void ArrayData::watch(Object* owner, Cell& cell) const {
+    Object* element = watching_ ? cell.object() : nullptr;
+    if (element) report(zavkl_obj_connect(element, ZavObjChanSignal, owner, arr_obj_chan_slot, nullptr));
+}
+
+void ArrayData::listened_to(Object* owner) {
+    if (watching_) return;
+    if (stack_exhausted()) return report(too_deep());
+    watching_ = true;
+    for (Cell& cell : cells()) watch(owner, cell);
+}
+
+void ArrayData::arr_obj_chan_slot(zavkl_obj_t* element, int32_t code, void* destination, void*, void*) {
+    auto* array = static_cast<zavkl_obj_t*>(destination);
+    if (zavkl_obj_has_slots(array, code)) return stack_exhausted() ? report(too_deep()) : changed(array);
+
+    zavkl_obj_disconnect(element, code, array, arr_obj_chan_slot);
+    if (ArrayData* elements = data_of<Array>(array)) elements->watching_ = false;
+}
+
+}  // namespace zav

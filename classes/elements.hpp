@@ -1,0 +1,80 @@
+// Direct access to the elements of the built-in containers, for the evaluator's shortcuts. It does what
+// their methods "[]" and "[]=" do in the plain case, and declines every other.
+#pragma once
+
+#include "classes/collections/array.hpp"
+#include "classes/vectors/matrix.hpp"
+#include "classes/vectors/vector.hpp"
+
+namespace zav {
+
+// Where an element lies; good until script code next runs. The default is no element.
+class Element {
+public:
+    Element() = default;
+    explicit Element(Cell* cell) : kind_(Kind::Object), address_(cell) {}
+    explicit Element(double* real) : kind_(Kind::Float), address_(real) {}
+    explicit Element(int64_t* integer) : kind_(Kind::Integer), address_(integer) {}
+
+    Glimpse glimpse() const {
+        if (kind_ == Kind::Object) return cell().glimpse();
+        if (kind_ == Kind::Float) return Glimpse::of(*static_cast<double*>(address_));
+        return kind_ == Kind::Integer ? Glimpse::of(*static_cast<int64_t*>(address_)) : Glimpse{};
+    }
+
+    // An Array gives the element itself, a vector or matrix a new number.
+    Value get() const { return kind_ == Kind::Object ? cell().get() : Value::unboxed(glimpse()); }
+
+    // False when the value does not suit the container; otherwise it may have been moved away.
+    bool store(Value& value) const {
+        if (kind_ == Kind::Object) {
+            std::exchange(cell(), Cell::take(std::move(value))).release();
+            return true;
+        }
+        const Glimpse number = value.glimpse();
+        if (kind_ == Kind::None || number.kind != kind_) return false;
+        if (kind_ == Kind::Float) *static_cast<double*>(address_) = number.real();
+        if (kind_ == Kind::Integer) *static_cast<int64_t*>(address_) = number.integer();
+        return true;
+    }
+
+private:
+    Cell& cell() const { return *static_cast<Cell*>(address_); }
+
+    Kind kind_ = Kind::None;
+    void* address_ = nullptr;
+};
+
+// The data of an object that is of exactly T's class and has no methods of its own.
+template <typename T>
+typename T::Data* if_exactly(Object* object) {
+    return object->klass == T::klass() && !(object->marks & Object::kOwnLookup) ? data_of<T>(object)
+                                                                                : nullptr;
+}
+
+template <typename V>
+Element vector_element(const Vector::Data* vector, int64_t index) {
+    if (!holds<V>(vector) || !is_index(index, size_of(*vector))) return {};
+    return Element(&elements_in<V>(*vector)[index]);
+}
+
+inline Element element_at(Object* container, int64_t index) {
+    if (ArrayData* array = if_exactly<Array>(container)) {
+        const std::span<Cell> cells = array->cells();
+        return is_index(index, cells.size()) ? Element(&cells[index]) : Element();
+    }
+    if (const Vector::Data* vector = if_exactly<FVector>(container))
+        return vector_element<FVector>(vector, index);
+    return vector_element<IVector>(if_exactly<IVector>(container), index);
+}
+
+inline Element element_at(Object* container, int64_t row, int64_t column) {
+    const Matrix::Data* data = if_exactly<FMatrix>(container);
+    const zavml_matrix_t* matrix = data ? data->record : nullptr;
+    if (!matrix || matrix->type != ZAVML_TYPE_DOUBLE || !is_index(row, matrix->rows) ||
+        !is_index(column, matrix->cols))
+        return {};
+    return Element(&matrix->doubles[row][column]);
+}
+
+}  // namespace zav

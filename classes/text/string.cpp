@@ -1,0 +1,245 @@
+// The class String.
+#include "classes/text/string.hpp"
+
+#include <apr_strings.h>
+#include <zav/class.h>
+#include <zav/comparable.h>
+#include <zav/config.h>
+#include <zavkl/escape.h>
+#include <zavkl/log.h>
+#include <zavkl/str.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/native/call.hpp"
+
+zavkl_obj_t* ZavStringClass = nullptr;
+
+namespace zav {
+namespace {
+
+constexpr const char* kCannotCreate = "Cannot create string.";
+
+// The recorded capacity grows by just what an append needs. The block behind it doubles, or a long run
+// of appends would take quadratic time; above a megabyte the allocator grows blocks by remapping them.
+size_t block_size(size_t capacity) {
+    constexpr size_t kSmallest = 24;
+    constexpr size_t kLargeStep = size_t{1} << 20;
+    if (capacity <= 1) return 0;
+    if (capacity <= kSmallest) return kSmallest;
+    return capacity <= kLargeStep ? std::bit_ceil(capacity) : (capacity / kLargeStep + 1) * kLargeStep;
+}
+
+Result<Value> concatenation(std::string_view first, std::string_view second = {}) {
+    Value string = ZAV_TRY(instantiate(ZavStringClass), kCannotCreate);
+    StringData* data = ZAV_TRY(require<String>(string.object()), kCannotCreate);
+    data->append(first);
+    data->append(second);
+    return string;
+}
+
+// A script's "init" could change the texts while the new String is made, so they are read afterwards.
+Error answer_joined(Call& call, const StringData& first, const StringData* second) {
+    Value string = ZAV_TRY(concatenation({}));
+    string.as<String>()->append(first.view());
+    if (second) string.as<String>()->append(second->view());
+    return call.answer(std::move(string));
+}
+
+Error to_s(Call& call) {
+    return call.answer_self();
+}
+
+Error inspect(Call& call) {
+    const std::string_view text = ZAV_TRY(call.receiver<String>())->view();
+    size_t size = 0;
+    ZAV_TRY(zavkl_str_escape_unparse(nullptr, &size, text.data(), text.size()));
+    std::string quoted(size + 1, '"');
+    ZAV_TRY(zavkl_str_escape_unparse(&quoted[1], &size, text.data(), text.size()));
+    quoted.back() = '"';
+    return call.answer_text(quoted);
+}
+
+Error append(Call& call) {
+    StringData* string = ZAV_TRY(call.receiver<String>());
+    const StringData* other = ZAV_TRY(call.operand())->as<String>();
+    if (!other) return wrong_type().wrap("Cannot concatenate strings.");
+    string->append(other->view());
+    return call.answer_self();
+}
+
+Error copy(Call& call) {
+    return answer_joined(call, *ZAV_TRY(call.receiver<String>()), nullptr);
+}
+
+Error plus(Call& call) {
+    const StringData* string = ZAV_TRY(call.receiver<String>());
+    const StringData* other = call.last_argument<String>();
+    if (!other) return fail(ZavArgTypeIncorrectEC, "Expecting string as an input parameter.");
+    return answer_joined(call, *string, other);
+}
+
+Error length(Call& call) {
+    return call.answer<Integer>(zavkl_str_utf8_len(ZAV_TRY(call.receiver<String>())->c_str()));
+}
+
+Error to_i(Call& call) {
+    static constexpr zav_argdef_t kArguments[] = {{"base", {ZAV_DTYPE_INTEGER}}};
+    const StringData* string = ZAV_TRY(call.receiver<String>());
+    const auto [given] = ZAV_TRY(call.match(kArguments));
+    const int64_t base = given ? *given->as<Integer>() : 10;
+    if (base < 2 || base > 62) {
+        return fail(ZavOutOfRangeEC, "Base must be between 2 and 62.").wrap("Cannot convert string to int.");
+    }
+    int64_t value = 0;
+    ZAV_TRY(zavkl_str_base62_to_int64(string->c_str(), nullptr, static_cast<int>(base), &value));
+    return call.answer<Integer>(value);
+}
+
+Error compare(Call& call) {
+    const StringData* string = ZAV_TRY(call.receiver<String>());
+    const StringData* other = ZAV_TRY(call.operand())->as<String>();
+    if (!other) return call.answer_nil();
+    const int order = string->view().compare(other->view());
+    return call.answer<Integer>((order > 0) - (order < 0));
+}
+
+constexpr Method kMethods[] = {
+    {"init", init<String>, kLifecycle},
+    {"fini", fini<String>, kLifecycle},
+    {"to_s", to_s},
+    {"inspect", inspect},
+    {"<<", append},
+    {"copy", copy},
+    {"+", plus},
+    {"length", length},
+    {"to_i", to_i},
+    {"<=>", compare},
+};
+
+}  // namespace
+
+void StringData::append(std::string_view text) {
+    if (text.empty()) return;
+    if (record_.capacity - record_.length <= text.size()) {
+        const size_t old_size = block_size(record_.capacity);
+        record_.capacity += text.size() + 1;
+        if (record_.capacity > old_size) {
+            const size_t offset =
+                reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(record_.buf);
+            record_.buf = static_cast<char*>(
+                std::realloc(old_size ? record_.buf : nullptr, block_size(record_.capacity)));
+            if (!record_.buf) {
+                malfunction({}, "Cannot allocate memory for string.");
+                std::abort();
+            }
+            if (offset < record_.length) text = {record_.buf + offset, text.size()};
+        }
+    }
+    std::memcpy(record_.buf + record_.length, text.data(), text.size());
+    record_.length += text.size();
+    record_.buf[record_.length] = '\0';
+}
+
+void StringData::reset() {
+    if (record_.buf != no_text_) std::free(record_.buf);
+    record_ = {no_text_, 1, 0};
+}
+
+Result<Value> make_string(std::string_view text) {
+    // Only a script's "init" could change a text that belongs to another String.
+    if (runtime.shortcuts) return concatenation(text);
+    return concatenation(std::string(text));
+}
+
+Result<std::string_view> text_of(Value& string) {
+    if (const StringData* data = string.as<String>()) return data->view();
+    return wrong_type();
+}
+
+}  // namespace zav
+
+using namespace zav;
+
+zavkl_error_t* zav_strc_engine_init(apr_pool_t*) {
+    constexpr const char* kContext = "Cannot initialize String class.";
+    ZAV_TRY(register_type(String::kType, "string"), kContext);
+    return define_class(&ZavStringClass, "String", ZavObjectClass, kMethods).wrap(kContext);
+}
+
+zavkl_error_t* zav_strc_engine_init2(apr_pool_t*) {
+    return Error(zav_class_append_package(ZavStringClass, ZavComparablePackage))
+        .wrap("Cannot initialize String class.");
+}
+
+zavkl_error_t* zav_strc_engine_terminate(void) {
+    return nullptr;
+}
+
+zavkl_error_t* zav_strc_instance_create(zavkl_obj_t** out, const char* text, uint32_t flags,
+                                        zav_parser_t* parser, apr_pool_t* pool, apr_pool_t*) {
+    return Creation(out, flags, parser, pool).deliver(make_string(text ? text : ""));
+}
+
+zavkl_error_t* zav_strc_append(zavkl_obj_t* destination, zavkl_obj_t* source) {
+    StringData* string = ZAV_TRY(require<String>(destination));
+    string->append(ZAV_TRY(require<String>(source))->view());
+    return nullptr;
+}
+
+zavkl_error_t* zav_strc_append_str(zavkl_obj_t* string, const char* text) {
+    ZAV_TRY(require<String>(string))->append(text);
+    return nullptr;
+}
+
+zavkl_error_t* zav_strc_get_str(zavkl_obj_t* string, const char** out) {
+    *out = ZAV_TRY(require<String>(string))->c_str();
+    return nullptr;
+}
+
+zavkl_error_t* zav_strc_copytostr(zavkl_obj_t* string, char* buffer, size_t size) {
+    const std::string_view text = ZAV_TRY(require<String>(string))->view();
+    if (!text.empty()) zavkl_str_strlcpy(buffer, text.data(), size);
+    return nullptr;
+}
+
+zavkl_error_t* zav_strc_duptostr(zavkl_obj_t* string, char** out, apr_pool_t* pool) {
+    const std::string_view text = ZAV_TRY(require<String>(string))->view();
+    if (!text.empty()) *out = apr_pstrmemdup(pool, text.data(), text.size());
+    return nullptr;
+}
+
+zavkl_error_t* zav_strc_procraw(zavkl_obj_t* string,
+                                zavkl_error_t* (*process)(const char* text, size_t length, void* user),
+                                void* user) {
+    const std::string_view text = ZAV_TRY(require<String>(string))->view();
+    return text.empty() ? nullptr : process(text.data(), text.size(), user);
+}
+
+zavkl_error_t* zav_strc_cmp(zavkl_obj_t* a, zavkl_obj_t* b, int* out) {
+    constexpr const char* kContext = "Cannot compare strings.";
+    const char* first = ZAV_TRY(require<String>(a), kContext)->c_str();
+    *out = std::strcmp(first, ZAV_TRY(require<String>(b), kContext)->c_str());
+    return nullptr;
+}
+
+void zav_strc_sesprint_r(zavkl_obj_t* string, int rank, zav_parser_t* parser) {
+    const ParserScope scope(parser);
+    print_string(Borrowed(string).value(), rank);
+}
+
+void zav_strc_logprint(zavkl_obj_t* string) {
+    if (!ZavMainLog) return;
+    Result<StringData*> data = require<String>(string);
+    if (data.error())
+        return zavkl_error_clear(zavkl_error_handle(data.error(), zavkl_log_errhandler, ZavMainLog));
+    zavkl_log_printf(ZavMainLog, "%s", data.value()->c_str());
+}
+
+void zav_strc_stdprint(zavkl_obj_t* string) {
+    Result<StringData*> data = require<String>(string);
+    if (data.error()) return data.error().report();
+    std::fputs(data.value()->c_str(), stdout);
+}
