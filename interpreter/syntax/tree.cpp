@@ -100,6 +100,7 @@ private:
 
     zav_ast_t* copy_node(const zav_ast_t& source) {
         if (ZavDebugParser) trace_node(source, ZAV_TRAVERSE_COPY);
+        if (ZavDebugParser && source.type == AST_TYPE_BODY) trace_body(source);
         if (source.type == AST_TYPE_ERROR) malfunction({}, "Cannot copy AST 'E'-node.");
         const std::optional<Shape> shape = shape_of(source.type);
         if (!shape) return nullptr;
@@ -162,6 +163,19 @@ private:
 
 zav_ast_t* copy_tree(const zav_ast_t* root, apr_pool_t* pool) {
     return Copier(pool).copy(root);
+}
+
+void trace_body(const zav_ast_t& body) {
+    const auto draw = [](const char* heading, const zav_ast_t* part) {
+        if (!part) return;
+        std::fputs(heading, stderr);
+        zav_ast_print_ascii_tree(part);
+    };
+    const auto& parts = *static_cast<const zav_ast_bodystmt_t*>(body.value);
+    draw("B-AST, Compstmt:\n", parts.statements);
+    draw("B-AST, Rescue:\n", parts.rescue);
+    draw("B-AST, Else:\n", parts.else_part);
+    draw("B-AST, Ensure:\n", parts.ensure_part);
 }
 
 void trace_node(const zav_ast_t& node, int mode) {

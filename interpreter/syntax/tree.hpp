@@ -11,6 +11,9 @@ zav_ast_t* copy_tree(const zav_ast_t* root, apr_pool_t* pool);
 // Writes the line of the ZavDebugParser trace for one visit; the caller tests the flag.
 void trace_node(const zav_ast_t& node, int mode);
 
+// Draws the parts of a body node for the same trace.
+void trace_body(const zav_ast_t& body);
+
 constexpr bool is_printable(uint32_t code) {
     return code >= ' ' && code <= '~';
 }

@@ -1,0 +1,51 @@
+// Elements and attributes, as reading and assigning them have them in common.
+#pragma once
+
+#include "classes/elements.hpp"
+#include "interpreter/eval/lists.hpp"
+#include "interpreter/eval/places.hpp"
+
+namespace zav::eval {
+
+// `receiver[indices]`
+class Subscript {
+public:
+    Subscript(Node* receiver_node, ExpressionList index_list)
+        : receiver(receiver_node),
+          indices(std::move(index_list)),
+          column_(indices.plain_item(1, 2)),
+          row_(column_ ? indices.plain_item(0, 2) : indices.plain_item(0, 1)) {}
+
+    // The nodes that find() looks at; a null among them means that it cannot be used.
+    std::array<const Node*, 3> glimpsed_nodes() const { return {receiver, row_, column_ ? column_ : row_}; }
+
+    // The element, if it lies in a built-in container and can be found without any effect.
+    // For writing, nobody may be watching the container.
+    template <bool kForWriting = false>
+    Element find(Parser& parser) const {
+        const Glimpse container = look(receiver, parser);
+        if (container.kind != Kind::Object || (kForWriting && container.object()->extras)) return {};
+        const Glimpse row = look(row_, parser);
+        if (row.kind != Kind::Integer) return {};
+        if (!column_) return element_at(container.object(), row.integer());
+        const Glimpse column = look(column_, parser);
+        return column.kind == Kind::Integer ? element_at(container.object(), row.integer(), column.integer())
+                                            : Element{};
+    }
+
+    Node* receiver;
+    ExpressionList indices;
+
+private:
+    Node* column_;
+    Node* row_;
+};
+
+// The variable behind an attribute, if the message resolves to that built-in accessor for this receiver.
+inline Entry* accessed_variable(Object* receiver, Message& message, Builtin accessor, uint32_t& hint) {
+    const Function* function = message.find(key_of(receiver)).function;
+    if (!function || function->builtin != accessor) return nullptr;
+    return receiver->variables.find(reinterpret_cast<Name>(function->variant), hint);
+}
+
+}  // namespace zav::eval

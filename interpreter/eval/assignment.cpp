@@ -1,0 +1,337 @@
+// Assignments, plain and with an operator, to variables, elements and attributes.
+//
+// The right side is always evaluated first. The value of an assignment is the very object assigned, which
+// takes a box; so each node has a perform() that spares it where nobody wants the value.
+#include <algorithm>
+
+#include "engine/objects/variable.hpp"
+#include "interpreter/eval/access.hpp"
+#include "interpreter/eval/compiler.hpp"
+#include "interpreter/eval/operators.hpp"
+
+namespace zav::eval {
+namespace {
+
+// The right side of `=`.
+inline Value evaluate_or_nil(Node* node, Parser& parser) {
+    Value value = node->evaluate(parser);
+    if (value.is_nothing()) [[unlikely]] {
+        value = Value::nil();
+    }
+    return value;
+}
+
+// Whether a value can be moved into its place, leaving no result.
+inline bool can_hand_over(const Value& value) {
+    return !value.flow() && value.kind() != Kind::List;
+}
+
+inline Value store(Entry& entry, Value&& value, const Location& at, Parser& parser) {
+    const Error error = assign(entry, std::move(value));
+    return error ? raise(error, at, parser.func_name) : Value();
+}
+
+Value first_raised(Value outcome, Value otherwise) {
+    return outcome.is_raised() ? std::move(outcome) : std::move(otherwise);
+}
+
+// Stores into a variable that was resolved before other code ran.
+Value store_again(Value& owner, const Place& place, Value value, const Location& at, Parser& parser) {
+    Entry* entry = owner.object()->variables.find(place.name());
+    return entry ? store(*entry, std::move(value), at, parser) : place.undefined(parser);
+}
+
+// ---- Variables
+
+template <typename P>
+class AssignVariable final : public Node {
+public:
+    AssignVariable(P* place, Node* value, const Location& at) : place_(place), value_(value), at_(at) {}
+
+    Value evaluate(Parser& parser) override {
+        return assign_and_keep(parser, evaluate_or_nil(value_, parser));
+    }
+
+    Value perform(Parser& parser) override {
+        Value value = evaluate_or_nil(value_, parser);
+        if (!can_hand_over(value)) [[unlikely]] {
+            return assign_and_keep(parser, std::move(value));
+        }
+        Value held;
+        const Slot slot = place_->resolve(parser, held);
+        return slot.entry ? store(*slot.entry, std::move(value), at_, parser) : std::move(held);
+    }
+
+private:
+    Value assign_and_keep(Parser& parser, Value value) {
+        if (value.is_raised()) return value;
+        Value held;
+        const Slot slot = place_->resolve(parser, held);
+        if (!slot.entry) return held;
+        Value shared = value.share();
+        if (value.kind() != Kind::List)
+            return first_raised(store(*slot.entry, std::move(shared), at_, parser), std::move(value));
+
+        Value owner = Value::of(slot.owner);
+        Value array = or_raise(make_array(shared.values()), at_, parser);
+        if (array.is_raised()) return array;
+        return first_raised(store_again(owner, *place_, std::move(array), at_, parser), std::move(value));
+    }
+
+    P* place_;
+    Node* value_;
+    Location at_;
+};
+
+template <typename P>
+class UpdateVariable final : public Node {
+public:
+    UpdateVariable(P* place, Node* value, Operator op) : place_(place), value_(value), operator_(op) {}
+
+    Value evaluate(Parser& parser) override { return update(parser, operator_.operand(parser, value_)); }
+
+    Value perform(Parser& parser) override {
+        if (value_->can_glimpse() && update_in_place(parser, look(value_, parser))) return {};
+        Value operand = operator_.operand(parser, value_);
+        if (!operand.flow() && update_in_place(parser, operand.glimpse())) return {};
+        return update(parser, std::move(operand));
+    }
+
+private:
+    bool update_in_place(Parser& parser, Glimpse operand) {
+        Entry* entry = place_->find(parser).entry;
+        if (!entry || entry->variable) return false;
+        const Glimpse result = operator_.calculate(entry->cell.glimpse(), operand);
+        if (result.kind == Kind::None) return false;
+        std::exchange(entry->cell, Cell::of_number(result)).release();
+        return true;
+    }
+
+    Value update(Parser& parser, Value operand) {
+        if (operand.is_raised()) return operand;
+        Value held;
+        const Slot slot = place_->resolve(parser, held);
+        if (!slot.entry) return held;
+
+        Value owner = Value::of(slot.owner);
+        Value result = [&] {
+            Value current = slot.entry->cell.get();
+            current.make_single();
+            return operator_.apply(parser, current, std::move(operand));
+        }();
+        if (result.is_raised() || result.is_nothing()) return result;
+        Value outcome = store_again(owner, *place_, result.share(), operator_.location(), parser);
+        return first_raised(std::move(outcome), std::move(result));
+    }
+
+    P* place_;
+    Node* value_;
+    Operator operator_;
+};
+
+// ---- Elements
+
+// `receiver[indices]` on the left of an assignment. The indices are evaluated before the receiver.
+class ElementTarget {
+public:
+    ElementTarget(Subscript subscript, const Location& at)
+        : subscript_(std::move(subscript)), writer_(intern("[]="), at) {
+        findable_ = std::ranges::all_of(subscript_.glimpsed_nodes(),
+                                        [](const Node* node) { return node && node->glimpse_depth > 0; });
+    }
+
+    Element find(Parser& parser) const {
+        return findable_ && runtime.shortcuts ? subscript_.find<true>(parser) : Element{};
+    }
+
+    // The receiver, or the exception.
+    Value evaluate(Parser& parser, ArgumentList& indices) const {
+        if (Value failure; !subscript_.indices.evaluate(parser, indices, failure)) return failure;
+        Value receiver = subscript_.receiver->evaluate(parser);
+        if (!receiver.is_raised()) receiver.make_single();
+        return receiver;
+    }
+
+    // Yields the value, or the exception.
+    Value write(Parser& parser, Value& receiver, ArgumentList& indices, Value value, Name blamed = nullptr) {
+        indices.add_all(value.share());
+        return first_raised(writer_.send(parser, receiver, indices.get(), blamed ? blamed : writer_.name()),
+                            std::move(value));
+    }
+
+private:
+    Subscript subscript_;
+    Message writer_;
+    bool findable_;
+};
+
+class AssignElement final : public Node {
+public:
+    AssignElement(ElementTarget target, Node* value) : target_(std::move(target)), value_(value) {}
+
+    Value evaluate(Parser& parser) override { return call_writer(parser, evaluate_or_nil(value_, parser)); }
+
+    Value perform(Parser& parser) override {
+        Value value = evaluate_or_nil(value_, parser);
+        if (can_hand_over(value) && target_.find(parser).store(value)) return {};
+        return call_writer(parser, std::move(value));
+    }
+
+private:
+    Value call_writer(Parser& parser, Value value) {
+        if (value.is_raised()) return value;
+        ArgumentList indices;
+        Value receiver = target_.evaluate(parser, indices);
+        if (receiver.is_raised()) return receiver;
+        return target_.write(parser, receiver, indices, std::move(value));
+    }
+
+    ElementTarget target_;
+    Node* value_;
+};
+
+class UpdateElement final : public Node {
+public:
+    UpdateElement(ElementTarget target, Node* value, Operator op)
+        : target_(std::move(target)), value_(value), operator_(op), reader_(intern("[]"), op.location()) {}
+
+    Value evaluate(Parser& parser) override { return update(parser, operator_.operand(parser, value_)); }
+
+    Value perform(Parser& parser) override {
+        Value operand = operator_.operand(parser, value_);
+        if (!operand.flow()) {
+            const Element element = target_.find(parser);
+            Value result = Value::unboxed(operator_.calculate(element.glimpse(), operand.glimpse()));
+            if (!result.is_nothing() && element.store(result)) return {};
+        }
+        return update(parser, std::move(operand));
+    }
+
+private:
+    Value update(Parser& parser, Value operand) {
+        if (operand.is_raised()) return operand;
+        ArgumentList indices;
+        Value receiver = target_.evaluate(parser, indices);
+        if (receiver.is_raised()) return receiver;
+
+        ArgumentList same_indices;
+        for (Argument& index : indices.get()) same_indices.add(index.value.share(), index.name);
+        Value current = reader_.send(parser, receiver, same_indices.get());
+        if (current.is_raised()) return current;
+        current.make_single();
+        Value result = operator_.apply(parser, current, std::move(operand));
+        if (result.is_raised() || result.is_nothing()) return result;
+        if (result.kind() == Kind::List) result.make_single();
+        return target_.write(parser, receiver, indices, std::move(result), operator_.name());
+    }
+
+    ElementTarget target_;
+    Node* value_;
+    Operator operator_;
+    Message reader_;
+};
+
+// ---- Attributes
+
+class AssignAttribute final : public Node {
+public:
+    AssignAttribute(Node* receiver, Name name, Node* value, const Location& at)
+        : receiver_(receiver), value_(value), writer_(writer_name(name), at) {}
+
+    Value evaluate(Parser& parser) override { return run(parser, true); }
+    Value perform(Parser& parser) override { return run(parser, false); }
+
+private:
+    Value run(Parser& parser, bool wanted) {
+        Value value = evaluate_or_nil(value_, parser);
+        if (value.is_raised()) return value;
+        Value receiver = receiver_->evaluate(parser);
+        if (receiver.is_raised()) return receiver;
+        receiver.make_single();
+
+        if (!wanted && runtime.shortcuts && can_hand_over(value)) {
+            Entry* entry = accessed_variable(receiver.object(), writer_, write_attribute, hint_);
+            if (entry && !entry->variable) return store(*entry, std::move(value), writer_.location(), parser);
+        }
+        Value outcome = writer_.send(parser, receiver, value.share());
+        return first_raised(std::move(outcome), std::move(value));
+    }
+
+    Node* receiver_;
+    Node* value_;
+    Message writer_;
+    uint32_t hint_ = 0;
+};
+
+class UpdateAttribute final : public Node {
+public:
+    UpdateAttribute(Node* receiver, Name name, Node* value, Operator op)
+        : receiver_(receiver),
+          value_(value),
+          operator_(op),
+          reader_(reader_name(name), op.location()),
+          writer_(writer_name(name), op.location()) {}
+
+    Value evaluate(Parser& parser) override {
+        Value operand = operator_.operand(parser, value_);
+        if (operand.is_raised()) return operand;
+        Value receiver = receiver_->evaluate(parser);
+        if (receiver.is_raised()) return receiver;
+        receiver.make_single();
+
+        Value current = reader_.send(parser, receiver, Arguments());
+        if (current.is_raised()) return current;
+        current.make_single();
+        Value result = operator_.apply(parser, current, std::move(operand));
+        if (result.is_raised() || result.is_nothing()) return result;
+        Value outcome = writer_.send(parser, receiver, result.share());
+        return first_raised(std::move(outcome), std::move(result));
+    }
+
+private:
+    Node* receiver_;
+    Node* value_;
+    Operator operator_;
+    Message reader_;
+    Message writer_;
+};
+
+}  // namespace
+
+Node* Compiler::assignment(const zav_ast_t& tree) {
+    const zav_ast_t& target = *tree.child1;
+    const Location at = location_of(tree);
+    Node* value = required(tree.child2);
+    switch (target.type) {
+        case AST_TYPE_VAR:
+        case AST_TYPE_SCOPED_VAR:
+            return with_place(target, [&]<typename P>(P* found) -> Node* {
+                return make<AssignVariable<P>>(found, value, at);
+            });
+        case AST_TYPE_AREF_LHS:
+            return make<AssignElement>(ElementTarget({compile(&target), list(target.child2)}, at), value);
+        case AST_TYPE_ATTR_LHS: return make<AssignAttribute>(compile(&target), name_of(target), value, at);
+        case AST_TYPE_MLHS: return impossible("Implement AST_TYPE_MLHS in '='.");
+        default: return impossible("Unknown l-AST in '='.");
+    }
+}
+
+Node* Compiler::update(const zav_ast_t& tree) {
+    const zav_ast_t& target = *tree.child1;
+    const Operator op(tree.type, location_of(tree));
+    Node* value = required(tree.child2);
+    switch (target.type) {
+        case AST_TYPE_VAR:
+        case AST_TYPE_SCOPED_VAR:
+            return with_place(target, [&]<typename P>(P* found) -> Node* {
+                return make<UpdateVariable<P>>(found, value, op);
+            });
+        case AST_TYPE_AREF_LHS:
+            return make<UpdateElement>(ElementTarget({compile(&target), list(target.child2)}, op.location()),
+                                       value, op);
+        case AST_TYPE_ATTR_LHS: return make<UpdateAttribute>(compile(&target), name_of(target), value, op);
+        default: return impossible("Unexpected LHS in parser.");
+    }
+}
+
+}  // namespace zav::eval

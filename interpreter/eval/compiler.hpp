@@ -1,0 +1,124 @@
+// Compiles syntax trees into the evaluator's nodes. Each group of methods is defined beside its nodes.
+#pragma once
+
+#include <zav/ast.h>
+
+#include <memory>
+#include <unordered_set>
+
+#include "interpreter/eval/lists.hpp"
+#include "interpreter/eval/places.hpp"
+
+namespace zav::eval {
+
+// Owns the nodes of one line or one function. They are kept side by side, so freeing them never recurses.
+using Code = std::vector<std::unique_ptr<Part>>;
+
+class Compiler {
+public:
+    explicit Compiler(Code& code) : code_(code) {}
+
+    // Null for null. While the parser is being debugged, the tree must outlive the nodes.
+    Node* compile(const zav_ast_t* tree);
+
+    // The same, with a node that yields nothing for null.
+    Node* required(const zav_ast_t* tree);
+
+    ExpressionList list(const zav_ast_t* tree);
+    Place* place(const zav_ast_t& tree);
+
+    // For an object, exception or error node that C code has put into a tree.
+    Node* given_result(const zav_ast_t& tree);
+
+    // The names that the compiled code assigns in its local scope.
+    std::unordered_set<Name> locals;
+
+    template <typename T, typename... Parameters>
+    T* make(Parameters&&... parameters) {
+        auto part = std::make_unique<T>(std::forward<Parameters>(parameters)...);
+        T* made = part.get();
+        code_.push_back(std::move(part));
+        return made;
+    }
+
+    // Calls `use` with the place as its own class if that is one of the common two.
+    template <typename Use>
+    Node* with_place(const zav_ast_t& tree, Use use) {
+        Place* made = place(tree);
+        if (tree.type != AST_TYPE_VAR || traced(&tree)) return use(made);
+        switch (symbol_of(tree).kind) {
+            case ZAV_SYMBOL_GVAR:
+            case ZAV_SYMBOL_CVAR: return use(made);
+            case ZAV_SYMBOL_IVAR: return use(static_cast<InstancePlace*>(made));
+            default: return use(static_cast<LocalPlace*>(made));
+        }
+    }
+
+    static const zav_ast_symbol_t& symbol_of(const zav_ast_t& tree) {
+        return *static_cast<const zav_ast_symbol_t*>(tree.value);
+    }
+    static Name name_of(const zav_ast_t& tree) { return intern(symbol_of(tree).name); }
+    Location location_of(const zav_ast_t& tree);
+
+    // The elements of a list of cells, in source order.
+    static std::vector<const zav_ast_t*> elements_of(const zav_ast_t* cells);
+
+    // The tree while the parser is being debugged, else null.
+    static const zav_ast_t* traced(const zav_ast_t* tree);
+
+private:
+    Node* dispatch(const zav_ast_t& tree);
+
+    // A tree that the grammar cannot have built: a malfunction if it is ever evaluated.
+    Node* impossible(std::string message, bool as_cause = false);
+
+    // literals.cpp
+    Node* literal(const zav_ast_t& tree);
+
+    // lists.cpp
+    Node* values(const zav_ast_t& tree);
+    Node* array_literal(const zav_ast_t& tree);
+
+    // places.cpp
+    Node* read(const zav_ast_t& variable);
+    Place* untraced_place(const zav_ast_t& tree);
+
+    // operators.cpp
+    Node* binary(const zav_ast_t& tree);
+    Node* unary(const zav_ast_t& tree);
+
+    // access.cpp
+    Node* index(const zav_ast_t& tree);
+    Node* attribute(const zav_ast_t& tree);
+
+    // assignment.cpp
+    Node* assignment(const zav_ast_t& tree);
+    Node* update(const zav_ast_t& tree);
+
+    // calls.cpp
+    Node* call(const zav_ast_t& tree);
+    Node* method_call(const zav_ast_t& tree);
+    Node* super_call(const zav_ast_t& tree);
+
+    // control.cpp
+    Node* statements(const zav_ast_t& tree);
+    Node* conditional(const zav_ast_t& tree);
+    Node* logical(const zav_ast_t& tree);
+    Node* loop(const zav_ast_t& tree);
+    Node* jump(const zav_ast_t& tree);
+
+    // rescue.cpp
+    Node* body(const zav_ast_t& tree);
+
+    // functions.cpp
+    Node* function(const zav_ast_t& tree);
+
+    // bodies.cpp
+    Node* definition(const zav_ast_t& tree);
+
+    Code& code_;
+    unsigned depth_ = 0;
+    Name last_input_ = nullptr;
+};
+
+}  // namespace zav::eval

@@ -1,0 +1,180 @@
+// Statement lists, conditions, loops, `return` and `break`. The last two travel as the flow of a value.
+#include "interpreter/eval/control.hpp"
+
+#include "interpreter/eval/arithmetic.hpp"
+#include "interpreter/eval/compiler.hpp"
+
+namespace zav::eval {
+namespace {
+
+// True, False or Nil as a condition sees a node, or None when only evaluating it can tell.
+[[gnu::always_inline]] inline Kind glimpse_truth(Node* node, Parser& parser) {
+    if (!node->can_glimpse()) return Kind::None;
+    const Glimpse glimpse = node->glimpse(parser);
+    if (glimpse.kind <= Kind::True) return glimpse.kind;
+    const uint32_t flags = glimpse.kind == Kind::Object ? glimpse.object()->flags : 0;
+    return flags & ZAV_OBJ_FALSE ? Kind::False : flags & ZAV_OBJ_NIL ? Kind::Nil : Kind::True;
+}
+
+// A value that is a list counts as its last element; its flow stays, in case it becomes the result.
+bool is_truthy(Value& value) {
+    return (value.kind() == Kind::List ? value.values().back() : value).is_truthy();
+}
+
+class Statements final : public Node {
+public:
+    explicit Statements(std::vector<Node*> statements)
+        : leading_(std::move(statements)), last_(leading_.back()) {
+        leading_.pop_back();
+    }
+
+    Value evaluate(Parser& parser) override { return run<&Node::evaluate>(parser); }
+    Value perform(Parser& parser) override { return run<&Node::perform>(parser); }
+
+private:
+    template <auto kLast>
+    Value run(Parser& parser) {
+        for (Node* statement : leading_) {
+            if (Value result = statement->perform(parser); result.flow()) return result;
+        }
+        return (last_->*kLast)(parser);
+    }
+
+    std::vector<Node*> leading_;
+    Node* last_;
+};
+
+// `if`, its modifier form and `?:`. Where the chosen branch is missing, the condition is the result.
+class Conditional final : public Node {
+public:
+    Conditional(Node* condition, Node* if_true, Node* if_false)
+        : condition_(condition), if_true_(if_true), if_false_(if_false) {}
+
+    Value evaluate(Parser& parser) override { return run<&Node::evaluate>(parser); }
+    Value perform(Parser& parser) override { return run<&Node::perform>(parser); }
+
+private:
+    template <auto kBranch>
+    Value run(Parser& parser) {
+        const Kind truth = glimpse_truth(condition_, parser);
+        Node* branch = truth == Kind::True ? if_true_ : if_false_;
+        if (truth == Kind::None || (!branch && kBranch == &Node::evaluate)) {
+            Value condition = condition_->evaluate(parser);
+            branch = is_truthy(condition) ? if_true_ : if_false_;
+            if (condition.is_raised() || !branch) return condition;
+        }
+        return branch ? (branch->*kBranch)(parser) : Value();
+    }
+
+    Node* condition_;
+    Node* if_true_;
+    Node* if_false_;
+};
+
+// `not`, `and` and `or`. They answer with a new true or false, never with an operand.
+class Logical final : public Node {
+public:
+    Logical(uint32_t type, Node* first, Node* second, const Location& at)
+        : first_(first), second_(second), decisive_(type == AST_TYPE_OR), at_(at) {
+        glimpse_through({first, second ? second : first});
+    }
+
+    Value evaluate(Parser& parser) override {
+        Value operand = first_->evaluate(parser);
+        if (second_ && !operand.is_raised() && is_truthy(operand) != decisive_)
+            operand = second_->evaluate(parser);
+        if (operand.is_raised()) return operand;
+        return or_raise(fresh(answer(is_truthy(operand)).kind), at_, parser);
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        Kind truth = glimpse_truth(first_, parser);
+        if (second_ && truth != Kind::None && (truth == Kind::True) != decisive_)
+            truth = glimpse_truth(second_, parser);
+        return truth == Kind::None ? Glimpse{} : answer(truth == Kind::True);
+    }
+
+private:
+    Glimpse answer(bool last_operand) const { return truth_of(second_ ? last_operand : !last_operand); }
+
+    Node* first_;
+    Node* second_;   // null for `not`
+    bool decisive_;  // the truth of the first operand that settles the answer
+    Location at_;
+};
+
+// Only false ends a loop; nil does not.
+class While final : public Node {
+public:
+    While(Node* condition, Node* body) : condition_(condition), body_(body) {}
+
+    Value evaluate(Parser& parser) override {
+        while (true) {
+            const Kind truth = glimpse_truth(condition_, parser);
+            if (truth == Kind::None || truth == Kind::False) [[unlikely]] {
+                Value condition = condition_->evaluate(parser);
+                if (condition.is_raised()) return condition;
+                condition.make_single();
+                if (condition.is_false()) return condition;
+            }
+            emit_loop_signal(parser);
+            if (Value result = body_->perform(parser); result.flow()) [[unlikely]] {
+                result.set_flow(result.flow() & ~Value::kBreak);
+                return result;
+            }
+        }
+    }
+
+private:
+    Node* condition_;
+    Node* body_;
+};
+
+class Jump final : public Node {
+public:
+    Jump(Value::Flow flow, Node* value) : flow_(flow), value_(value) {}
+
+    Value evaluate(Parser& parser) override {
+        Value result = value_->evaluate(parser);
+        if (result.is_raised()) return result;
+        if (result.is_nothing()) result.make_single();
+        result.set_flow(result.flow() | flow_);
+        return result;
+    }
+
+private:
+    Value::Flow flow_;
+    Node* value_;
+};
+
+}  // namespace
+
+Node* Compiler::statements(const zav_ast_t& tree) {
+    std::vector<Node*> nodes;
+    for (const zav_ast_t* statement : elements_of(&tree)) nodes.push_back(required(statement));
+    return nodes.size() == 1 ? nodes.front() : make<Statements>(std::move(nodes));
+}
+
+Node* Compiler::conditional(const zav_ast_t& tree) {
+    if (tree.type == AST_TYPE_IF_MOD)
+        return make<Conditional>(required(tree.child2), required(tree.child1), required(nullptr));
+    return make<Conditional>(required(static_cast<const zav_ast_t*>(tree.value)), compile(tree.child1),
+                             compile(tree.child2));
+}
+
+Node* Compiler::logical(const zav_ast_t& tree) {
+    if (tree.type == AST_TYPE_NOT)
+        return make<Logical>(tree.type, required(tree.child2), nullptr, location_of(tree));
+    return make<Logical>(tree.type, required(tree.child1), required(tree.child2), location_of(tree));
+}
+
+Node* Compiler::loop(const zav_ast_t& tree) {
+    return make<While>(required(tree.child1), required(tree.child2));
+}
+
+Node* Compiler::jump(const zav_ast_t& tree) {
+    Node* value = tree.child1 ? compile(tree.child1) : make<Constant>(Glimpse{Kind::Nil}, location_of(tree));
+    return make<Jump>(tree.type == AST_TYPE_BREAK ? Value::kBreak : Value::kReturn, value);
+}
+
+}  // namespace zav::eval

@@ -1,0 +1,157 @@
+// Defining functions, methods and blocks. The body is compiled once, with the code around it; each
+// evaluation of the definition only evaluates the default values and makes a Func.
+#include <algorithm>
+#include <zavxx/owners.hpp>
+
+#include "engine/core/package.hpp"
+#include "engine/native/border.hpp"
+#include "interpreter/eval/compiler.hpp"
+#include "interpreter/syntax/tree.hpp"
+
+namespace zav::eval {
+namespace {
+
+class CompiledRoutine final : public Routine {
+public:
+    CompiledRoutine(const zav_ast_t* body, std::vector<Formal> formal_list) {
+        // Traces show the tree itself, which therefore has to outlive its line.
+        if (Compiler::traced(body)) {
+            tree_pool_ = std::move(create_pool(ZavObjectsPool).value());
+            body = copy_tree(body, tree_pool_.get());
+        }
+        Compiler compiler(code_);
+        body_ = compiler.required(body);
+        formals = std::move(formal_list);
+        for (const Formal& formal : formals) compiler.locals.insert(formal.name);
+        local_count = static_cast<uint32_t>(compiler.locals.size());
+    }
+
+    Value run(Parser& parser) override { return body_->evaluate(parser); }
+
+private:
+    Pool tree_pool_;
+    Code code_;
+    Node* body_;
+};
+
+// Yields a new Func that is bound to nothing.
+class Block final : public Node {
+public:
+    Block(Compiler& compiler, const zav_ast_t* formals, const zav_ast_t* body, const Location& at)
+        : body_(body), at_(at) {
+        if (formals && formals->type == AST_TYPE_FARG_BOUND) {
+            for (const zav_ast_t* cell = formals; cell; cell = cell->child1) add_bound(compiler, *cell);
+            std::ranges::reverse(formals_);
+            std::ranges::reverse(defaults_);
+        } else {
+            for (const zav_ast_t* formal : Compiler::elements_of(formals)) add_written(compiler, *formal);
+        }
+        if (!Compiler::traced(body))
+            routine_ = std::make_shared<CompiledRoutine>(std::exchange(body_, nullptr), formals_);
+    }
+
+    Value evaluate(Parser& parser) override {
+        if (!well_formed_)
+            return raise(ZavArgumentErrorClass, "Incorrect type of function argument", {}, parser);
+        Value func = or_raise(make_func({}), at_, parser);
+        if (func.is_raised()) return func;
+        if (!routine_) routine_ = std::make_shared<CompiledRoutine>(body_, formals_);
+
+        std::shared_ptr<Script> script = script_without_defaults_;
+        if (!script) {
+            const Override defining(parser.defining_func, func.object());
+            std::vector<Held> values;
+            for (Node* node : defaults_) {
+                Value value = node ? node->evaluate(parser) : Value();
+                if (value.is_raised()) return value;
+                values.emplace_back(node ? value.object() : nullptr);
+            }
+            script = std::make_shared<Script>(routine_, std::move(values));
+            if (std::ranges::none_of(formals_, &Formal::has_default)) script_without_defaults_ = script;
+        }
+        func.as<Func>()->script = std::move(script);
+        return func;
+    }
+
+private:
+    void add_written(Compiler& compiler, const zav_ast_t& formal) {
+        const bool is_rest = formal.type == AST_TYPE_FARG_REST;
+        const uint32_t kind = is_rest || formal.type == AST_TYPE_FARG ? Compiler::symbol_of(formal).kind : 0;
+        if (kind != ZAV_SYMBOL_IDENTIFIER && (kind != ZAV_SYMBOL_LABEL || is_rest)) {
+            well_formed_ = false;
+            return;
+        }
+        const Formal::Role role = is_rest                    ? Formal::kRest
+                                  : kind == ZAV_SYMBOL_LABEL ? Formal::kNamed
+                                                             : Formal::kNormal;
+        formals_.push_back({Compiler::name_of(formal), role, formal.child2 != nullptr});
+        defaults_.push_back(compiler.compile(formal.child2));
+    }
+
+    // A formal that C code gives with its default value already an object.
+    void add_bound(Compiler& compiler, const zav_ast_t& cell) {
+        const auto& record = *static_cast<const zav_ast_farg_t*>(cell.value);
+        formals_.push_back(formal_from(record));
+        defaults_.push_back(record.default_value
+                                ? compiler.given_result({AST_TYPE_OBJECT, 0, record.default_value})
+                                : nullptr);
+    }
+
+    const zav_ast_t* body_;  // kept only for a routine that is compiled when the definition is traced
+    Location at_;
+    std::vector<Formal> formals_;
+    std::vector<Node*> defaults_;  // null where a formal has none
+    bool well_formed_ = true;
+    std::shared_ptr<Routine> routine_;
+    std::shared_ptr<Script> script_without_defaults_;
+};
+
+// `func` makes the Func a variable of self; `method` gives it to the innermost body's target.
+class NamedFunction final : public Node {
+public:
+    NamedFunction(Node* block, Name name, bool is_method, const Location& at)
+        : block_(block), name_(name), is_method_(is_method), at_(at) {}
+
+    Value evaluate(Parser& parser) override {
+        Value func = block_->evaluate(parser);
+        if (func.is_raised()) return func;
+        Object* self = as_object(parser.self ? parser.self : ZavMainObject);
+        return or_raise(is_method_
+                            ? add_new_method(audience_of(&parser), self, name_, std::move(func), "def-method")
+                            : bind_function(self, name_, std::move(func)),
+                        at_, parser);
+    }
+
+private:
+    Node* block_;
+    Name name_;
+    bool is_method_;
+    Location at_;
+};
+
+}  // namespace
+
+Node* Compiler::function(const zav_ast_t& tree) {
+    const Location at = location_of(tree);
+    Node* block = make<Block>(*this, tree.child1, tree.child2, at);
+    if (tree.type == AST_TYPE_BLOCK) return block;
+    return make<NamedFunction>(block, name_of(tree), tree.type == AST_TYPE_METHOD, at);
+}
+
+}  // namespace zav::eval
+
+namespace zav {
+
+Result<Value> compile_function(zav_ast_t* body, zav_ast_t* formals) {
+    if (formals && formals->type != AST_TYPE_FARGS && formals->type != AST_TYPE_FARG_BOUND) {
+        malfunction({}, "Invalid argument AST in function definition!");
+        formals = nullptr;
+    }
+    eval::Code code;
+    eval::Compiler compiler(code);
+    Value func = eval::Block(compiler, formals, body, {}).evaluate(*runtime.parser);
+    if (func.is_raised()) return carry(std::move(func));
+    return func;
+}
+
+}  // namespace zav

@@ -1,0 +1,118 @@
+// The evaluator's nodes.
+//
+// A syntax tree is a C record that hooks may change and that dies with its line, so it is not walked
+// itself. Each of its nodes is compiled, once, into one of these: the same tree with names interned,
+// literals decoded, lists made flat and room for what the node learns as it runs.
+//
+// evaluate() alone defines the language. perform() and glimpse() are shortcuts that a parent may take.
+#pragma once
+
+#include <zav/parser.h>
+
+#include "engine/core/exception.hpp"
+#include "engine/dispatch/function.hpp"
+#include "engine/dispatch/lookup.hpp"
+#include "engine/objects/construct.hpp"
+
+namespace zav::eval {
+
+using Parser = zav_parser_t;
+
+// Anything that compiled code owns.
+class Part {
+public:
+    virtual ~Part() = default;
+};
+
+class Node : public Part {
+public:
+    virtual Value evaluate(Parser& parser) = 0;
+
+    // For a statement whose value is not wanted. Only a result with a flow means anything.
+    virtual Value perform(Parser& parser) { return evaluate(parser); }
+
+    // What evaluate() would give, if that can be told without any effect: no call, no object made, no
+    // exception. Otherwise nothing, and the parent evaluates after all. Only while runtime.shortcuts holds.
+    virtual Glimpse glimpse(Parser&) { return {}; }
+
+    // The two commonest operands, which look() reads without a call.
+    enum class Shape : uint8_t { Other, Constant, Local };
+    Shape shape = Shape::Other;
+
+    // How many levels a glimpse of this node goes down; 0 when it never succeeds.
+    uint8_t glimpse_depth = 0;
+
+    bool can_glimpse() const { return glimpse_depth > 0 && runtime.shortcuts; }
+
+protected:
+    // For a node that can be glimpsed if all these can. The limit bounds the work lost by a failure.
+    void glimpse_through(std::initializer_list<const Node*> children) {
+        constexpr uint8_t kDeepest = 24;
+        uint8_t deepest = 0;
+        for (const Node* child : children) {
+            if (!child || child->glimpse_depth == 0 || child->glimpse_depth >= kDeepest) return;
+            deepest = std::max(deepest, child->glimpse_depth);
+        }
+        glimpse_depth = deepest + 1;
+    }
+};
+
+// ---- Raising
+
+// The exception for an error, located at `at` in the function named `function`.
+[[gnu::cold]] Value raise(Error error, const Location& at, const char* function);
+
+[[gnu::cold]] Value raise(zavkl_obj_t* klass, std::string_view message, const Location& at, Parser& parser);
+
+inline Value or_raise(Result<Value> result, const Location& at, Parser& parser) {
+    if (result.error()) [[unlikely]] {
+        return raise(result.error(), at, parser.func_name);
+    }
+    return std::move(result.value());
+}
+
+// Makes `result` the exception that leaves a call, with the call's line in its backtrace. An error, if
+// there is one, is located under the callee's name.
+[[gnu::cold]] void leave_call(Error error, Value& result, const Location& at, const char* callee,
+                              Parser& parser);
+
+// ---- Applying a method from one place in a script
+
+class Message {
+public:
+    Message(Name name, const Location& at) : name_(name), at_(at) {}
+
+    Name name() const { return name_; }
+    const Location& location() const { return at_; }
+    const Found& find(LookupKey key) { return cache_.find(key, name_); }
+
+    Error try_send(Value& receiver, Arguments arguments, Value& result) {
+        const Found& method = find(key_of(receiver));
+        return method.func ? run_method(method, name_, receiver, arguments, result)
+                           : no_method(receiver, name_);
+    }
+
+    Value send(Parser& parser, Value& receiver, Arguments arguments) {
+        return send(parser, receiver, arguments, name_);
+    }
+
+    // A failure is located under the name `blamed`.
+    Value send(Parser& parser, Value& receiver, Arguments arguments, Name blamed) {
+        Value result;
+        const Error error = try_send(receiver, arguments, result);
+        if (error || result.is_raised()) [[unlikely]] {
+            leave_call(error, result, at_, blamed->c_str(), parser);
+        }
+        return result;
+    }
+
+    // The operand, or all the values of a list, are the arguments.
+    Value send(Parser& parser, Value& receiver, Value operand);
+
+private:
+    Name name_;
+    Location at_;
+    MethodCache cache_;
+};
+
+}  // namespace zav::eval

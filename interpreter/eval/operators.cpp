@@ -1,0 +1,112 @@
+// Binary and unary operators. Each is a method of its left or only operand.
+#include "interpreter/eval/operators.hpp"
+
+#include "interpreter/eval/compiler.hpp"
+
+namespace zav::eval {
+namespace {
+
+class Binary : public Node {
+public:
+    Binary(uint32_t type, Node* left, Node* right, const Location& at)
+        : left_(left), right_(right), operator_(type, at) {
+        if (type != AST_TYPE_POW) glimpse_through({left, right});
+    }
+
+protected:
+    Value evaluate_operands(Parser& parser) {
+        Value left = left_->evaluate(parser);
+        if (left.is_raised()) return left;
+        left.make_single();
+        Value right = operator_.operand(parser, right_);
+        if (right.is_raised()) return right;
+        return operator_.apply(parser, left, std::move(right));
+    }
+
+    Node* left_;
+    Node* right_;
+    Operator operator_;
+};
+
+template <uint32_t kOp>
+class BinaryOf final : public Binary {
+public:
+    BinaryOf(Node* left, Node* right, const Location& at) : Binary(kOp, left, right, at) {}
+
+    Value evaluate(Parser& parser) override {
+        if (can_glimpse()) {
+            if (const Glimpse result = glimpse(parser); result.kind != Kind::None) return value_of(result);
+        }
+        return evaluate_operands(parser);
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        const Glimpse left = look(left_, parser);
+        if (left.kind == Kind::None || left.kind == Kind::Object) return {};
+        return calculate<kOp>(left, look(right_, parser));
+    }
+};
+
+class Unary final : public Node {
+public:
+    Unary(uint32_t type, Node* operand, const Location& at)
+        : operand_(operand), message_(intern(op_to_ms(type)), at) {
+        if (type == AST_TYPE_UMINUS) glimpse_through({operand});
+    }
+
+    Value evaluate(Parser& parser) override {
+        if (can_glimpse()) {
+            if (const Glimpse result = glimpse(parser); result.kind != Kind::None)
+                return Value::unboxed(result);
+        }
+        Value operand = operand_->evaluate(parser);
+        if (operand.is_raised()) return operand;
+        operand.make_single();
+        return message_.send(parser, operand, Arguments());
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        const Glimpse operand = look(operand_, parser);
+        if (operand.kind == Kind::Float) return Glimpse::of(-operand.real());
+        return operand.kind == Kind::Integer ? calculate_integers<AST_TYPE_MINUS>(0, operand.integer())
+                                             : Glimpse{};
+    }
+
+private:
+    Node* operand_;
+    Message message_;
+};
+
+}  // namespace
+
+Operator::Operator(uint32_t type, const Location& at)
+    : calculation_(with_operator(type,
+                                 []<uint32_t kOp> {
+                                     return Calculation(
+                                         [](Glimpse a, Glimpse b) { return eval::calculate<kOp>(a, b); });
+                                 })),
+      message_(intern(op_to_ms(type)), at) {}
+
+Value Operator::apply(Parser& parser, Value& left, Value right) {
+    if (const Glimpse result = calculate(left.glimpse(), right.glimpse()); result.kind != Kind::None)
+        return value_of(result);
+    return message_.send(parser, left, std::move(right));
+}
+
+Value Operator::no_operand(Parser& parser) const {
+    return raise(ZavArgumentErrorClass, "No argument is given.", location(), parser);
+}
+
+Node* Compiler::binary(const zav_ast_t& tree) {
+    Node* left = required(tree.child1);
+    Node* right = required(tree.child2);
+    return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
+        return make<BinaryOf<kOp>>(left, right, location_of(tree));
+    });
+}
+
+Node* Compiler::unary(const zav_ast_t& tree) {
+    return make<Unary>(tree.type, required(tree.child2), location_of(tree));
+}
+
+}  // namespace zav::eval

@@ -1,0 +1,150 @@
+// Variables as the evaluator finds them, and the two operands that are read without a call.
+#pragma once
+
+#include <zav/exception.h>
+
+#include "interpreter/eval/node.hpp"
+
+namespace zav::eval {
+
+// A variable and the object it belongs to. The entry is good until script code next runs.
+struct Slot {
+    Object* owner = nullptr;
+    Entry* entry = nullptr;
+};
+
+class Place : public Part {
+public:
+    Place(Name name, bool creates, const Location& at) : name_(name), creates_(creates), at_(at) {}
+
+    Name name() const { return name_; }
+
+    // The variable, if it exists and can be found without any effect.
+    virtual Slot find(Parser& parser) = 0;
+
+    // The variable, which is created if this is the target of an assignment. `held` may be given the
+    // owner to keep; when there is no entry it is the exception.
+    virtual Slot resolve(Parser& parser, Value& held) = 0;
+
+    [[gnu::cold]] Value undefined(Parser& parser) const;
+
+protected:
+    Slot find_in(zavkl_obj_t* scope) {
+        return {as_object(scope), as_object(scope)->variables.find(name_, hint_)};
+    }
+
+    Slot resolve_missing(zavkl_obj_t* scope, Parser& parser, Value& held) const {
+        if (creates_) return {as_object(scope), &as_object(scope)->variables.add(name_, Cell())};
+        held = undefined(parser);
+        return {};
+    }
+
+    Name name_;
+    uint32_t hint_ = 0;
+    bool creates_;
+    Location at_;
+};
+
+// A plain name: in the local scope or, unless it is being assigned, in the enclosing ones.
+class LocalPlace final : public Place {
+public:
+    using Place::Place;
+
+    Slot find(Parser& parser) override {
+        const Slot local = find_in(parser.local_scope);
+        return local.entry || creates_ ? local : find_enclosing(parser);
+    }
+
+    Slot resolve(Parser& parser, Value& held) override {
+        const Slot slot = find(parser);
+        return slot.entry ? slot : resolve_missing(parser.local_scope, parser, held);
+    }
+
+private:
+    Slot find_enclosing(Parser& parser) {
+        for (const zavkl_sl_node_t* node = parser.scope_stack->top; node; node = node->next) {
+            auto* scope = static_cast<Object*>(node->data);
+            if (Entry* entry = scope->variables.find(name_, enclosing_hint_)) return {scope, entry};
+        }
+        return {};
+    }
+
+    uint32_t enclosing_hint_ = 0;
+};
+
+// A variable of the object that one of the parser's fields names: @x or @@x.
+template <zavkl_obj_t* Parser::*kOwner>
+class FieldPlace final : public Place {
+public:
+    using Place::Place;
+
+    Slot find(Parser& parser) override { return parser.*kOwner ? find_in(parser.*kOwner) : Slot{}; }
+
+    Slot resolve(Parser& parser, Value& held) override {
+        if (const Slot slot = find(parser); slot.entry) return slot;
+        if (parser.*kOwner) return resolve_missing(parser.*kOwner, parser, held);
+        held =
+            raise(ZavScopeErrorClass,
+                  kOwner == &Parser::self ? "Instance scope is not defined." : "Class scope is not defined.",
+                  at_, parser);
+        return {};
+    }
+};
+
+using InstancePlace = FieldPlace<&Parser::self>;
+using ClassPlace = FieldPlace<&Parser::current_class>;
+
+// The value of a variable. P is the place's own class where calling it directly pays.
+template <typename P>
+class Read final : public Node {
+public:
+    explicit Read(P* place) : place_(place) {
+        glimpse_depth = 1;
+        if (std::is_same_v<P, LocalPlace>) shape = Shape::Local;
+    }
+
+    Value evaluate(Parser& parser) override {
+        Value held;
+        const Slot slot = place_->resolve(parser, held);
+        if (!slot.entry) return held;
+        Object* object = slot.entry->cell.object();
+        return object ? Value::of(object) : Value::nil();
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        const Entry* entry = place_->find(parser).entry;
+        return entry ? entry->cell.glimpse() : Glimpse{};
+    }
+
+private:
+    P* place_;
+};
+
+// A literal that may stay unboxed: a number that fits, nil, true or false.
+class Constant final : public Node {
+public:
+    Constant(Glimpse value, const Location& at) : value_(value), at_(at) {
+        glimpse_depth = 1;
+        shape = Shape::Constant;
+    }
+
+    Value evaluate(Parser& parser) override {
+        return runtime.shortcuts ? Value::unboxed(value_) : instantiate_it(parser);
+    }
+
+    Glimpse glimpse(Parser&) override { return value_; }
+
+private:
+    Value instantiate_it(Parser& parser) const;
+
+    Glimpse value_;
+    Location at_;
+};
+
+[[gnu::always_inline]] inline Glimpse look(Node* node, Parser& parser) {
+    if (node->shape == Node::Shape::Local) return static_cast<Read<LocalPlace>*>(node)->glimpse(parser);
+    if (node->shape == Node::Shape::Constant) return static_cast<Constant*>(node)->glimpse(parser);
+    return node->glimpse(parser);
+}
+
+}  // namespace zav::eval
