@@ -28,6 +28,9 @@ struct Variable {
     uint32_t flags = 0;
     Table own;
 
+    // Null once the kernel object is gone. An assignment shares it, since its slots may destroy that.
+    std::shared_ptr<Variable> life;
+
     static Result<Variable*> create(Name name, Table* table, Object* owner, apr_pool_t* pool);
     static void cleanup(zavkl_obj_t* handle, void* variable);
 
@@ -69,7 +72,7 @@ Result<Variable*> Variable::create(Name name, Table* table, Object* owner, apr_p
     zavkl_obj_t* created = nullptr;
     ZAV_TRY(zavkl_obj_create(&created, name->c_str(), pool));
     Owned<zavkl_obj_t, zavkl_obj_destroy> handle(created);
-    std::unique_ptr<Variable> variable(new Variable{created, name, table, owner});
+    const std::shared_ptr<Variable> variable(new Variable{created, name, table, owner});
     if (!table) variable->table = &variable->own;
 
     ZAV_TRY(zavkl_obj_add_signal(created, ZavVarPreChanSignal));
@@ -78,11 +81,12 @@ Result<Variable*> Variable::create(Name name, Table* table, Object* owner, apr_p
     ZAV_TRY(zavkl_obj_set_data(created, variable.get()));
     ZAV_TRY(zavkl_obj_cleanup_register(created, cleanup, variable.get()));
     variable->handle = handle.release();
-    return variable.release();
+    variable->life = variable;
+    return variable.get();
 }
 
 void Variable::cleanup(zavkl_obj_t*, void* argument) {
-    const std::unique_ptr<Variable> variable(static_cast<Variable*>(argument));
+    const std::shared_ptr<Variable> variable = std::move(static_cast<Variable*>(argument)->life);
     trace("   cleanup for variable", *variable);
     free_variables.erase(variable.get());
     if (variable->table != &variable->own) variable->leave_table();
@@ -123,7 +127,9 @@ Error assign_watched(Variable* variable, Object* value) {
     if (variable->flags & ZAV_VAR_READONLY)
         return fail(0, "Variable is readonly.").wrap("Cannot assign variable.");
 
+    const std::shared_ptr<Variable> record = variable->life;
     variable->emit(ZavVarPreChanSignal, runtime.parser);
+    if (!variable->life) return {};
     const Cell old = std::exchange(variable->entry()->cell, Cell::hold(value));
     variable->tell_owner();
     variable->emit(ZavVarPostChanSignal, runtime.parser);

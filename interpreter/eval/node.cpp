@@ -9,11 +9,8 @@ namespace zav::eval {
 
 Value raise(Error error, const Location& at, const char* function) {
     if (error->code == static_cast<int32_t>(ZavMPISynchEC)) return Value::fatal(error);
-    if (Value passing = passing_exception(error); !passing.is_nothing()) {
-        error.clear();
-        return passing;
-    }
     Value exception = exception_for(error);
+    if (exception.is_raised()) return exception;
     set_location(exception.object(), at, function);
     return Value::raised(std::move(exception));
 }
