@@ -2,6 +2,7 @@
 #include "host/machine.hpp"
 
 #include <zav/machine.h>
+#include <zavkl/machine.h>
 
 #include <algorithm>
 #include <utility>
@@ -34,11 +35,13 @@ void describe_topology() {
 void describe_machine() {
     describe_processor();
     describe_topology();
+    ZavMachTmem = zavkl_mach_physmem();
 }
 
 }  // namespace
 
 void offer_machine_description() {
+    zavkl_mach_os_name(ZavOsStr, sizeof ZavOsStr);
     ZavDescribeMachine = describe_machine;
 }
 

@@ -1,7 +1,6 @@
 // The zav program: it turns the command line into the library's configuration, starts the libraries, runs
 // one session and stops them. Whatever a script can do, the libraries do.
 #include <apr_strings.h>
-#include <unistd.h>
 #include <zav/config.h>
 #include <zav/errors.h>
 #include <zav/machine.h>
@@ -13,6 +12,7 @@
 #include <zav/variable.h>
 #include <zavkl/library.h>
 #include <zavkl/log.h>
+#include <zavkl/machine.h>
 #include <zavkl/object.h>
 
 #include <cstdio>
@@ -129,7 +129,7 @@ Outcome run_session(const Options& options, zav_hostctx_t& host) {
 }
 
 void run(const Options& options, const Job& job) {
-    zav_hostctx_t host{zavkl_pool, getpid()};
+    zav_hostctx_t host{zavkl_pool, static_cast<int32_t>(zavkl_getpid())};
     Error error = configure(options, host.pool);
     if (!error) error = start_libraries(host);
     if (error) return job.conclude(failure_of(error));

@@ -7,6 +7,10 @@
  *     zav_moddesc_t example = {ZAV_MODULE_INTERFACE_MAJOR, ZAV_MODULE_INTERFACE_MINOR, NULL, NULL,
  *                              ZAV_MODULE_SIGNATURE, start, stop};
  *
+ * The code and the static data of a module that has been started stay in memory until the process ends,
+ * because methods and cleanups may still point to them. Its functions can thus be called after its
+ * `terminate`, and should then fail or do nothing; and `init` may find what an earlier load left.
+ *
  * The loader is for the interpreter's thread only. */
 #ifndef ZAV_MODULE_H
 #define ZAV_MODULE_H
