@@ -14,32 +14,12 @@ Result<Entry*> attribute_of(Value& self, Name name) {
     return failf(ZavObjectVarEC, "No variable '%s' found.", name->c_str());
 }
 
-// The scopes that are visible now, innermost first, become the script's own.
-std::shared_ptr<Script> capture(const Script& original, const zav_parser_t& parser) {
-    auto script = std::make_shared<Script>(original.routine, original.defaults);
-    script->scopes.reserve(parser.scope_stack->count + 1);
-    script->scopes.emplace_back(as_object(parser.local_scope));
-    for (const zavkl_sl_node_t* node = parser.scope_stack->top; node; node = node->next) {
-        script->scopes.emplace_back(static_cast<Object*>(node->data));
-    }
-
-    script->scope_nodes.resize(script->scopes.size());
-    zavkl_sl_node_t* below = nullptr;
-    for (size_t i = script->scopes.size(); i-- > 0;) {
-        zavkl_sl_node_t& node = script->scope_nodes[i];
-        node.data = script->scopes[i].address();
-        node.next = std::exchange(below, &node);
-    }
-    script->scope_stack = {below, script->scopes.size()};
-    return script;
-}
-
 Error closure(Call& call) {
     Function function = *ZAV_TRY(call.receiver<Func>());
     function.flags = 0;
     function.native.line = 0;
     function.native.file = nullptr;
-    if (function.script && call.parser()) function.script = capture(*function.script, *call.parser());
+    if (function.script && call.parser()) function.captured = Counted(new Captured(*call.parser()));
     return call.answer(make_func(std::move(function)));
 }
 
@@ -59,6 +39,24 @@ Error run_accessor(Builtin accessor, zavkl_obj_t* self, zav_ast_t* arguments, za
 }
 
 }  // namespace
+
+Captured::Captured(const zav_parser_t& parser) : stack{near_, parser.scope_stack->count + 1} {
+    if (stack.count > std::size(near_)) {
+        far_ = std::make_unique<zavkl_sl_node_t[]>(stack.count);
+        stack.top = far_.get();
+    }
+    const zavkl_sl_node_t innermost{0, parser.scope_stack->top, parser.local_scope};
+    zavkl_sl_node_t* copy = stack.top;
+    for (const zavkl_sl_node_t* node = &innermost; node; node = node->next, ++copy) {
+        *copy = {0, node->next ? copy + 1 : nullptr, node->data};
+        ++static_cast<Object*>(node->data)->uses;
+    }
+}
+
+Captured::~Captured() {
+    for (const zavkl_sl_node_t* node = stack.top; node; node = node->next)
+        release(static_cast<Object*>(node->data));
+}
 
 Result<Value> make_func(Function function) {
     Value func = ZAV_TRY(instantiate(ZavFuncClass));

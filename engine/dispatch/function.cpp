@@ -5,19 +5,16 @@
 #include <zavkl/str.h>
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "engine/dispatch/activation.hpp"
 #include "engine/native/call.hpp"
-#include "engine/objects/heap.hpp"
 #include "engine/objects/variable.hpp"
 
 namespace zav {
 namespace {
 
 constexpr const char* kCannotExecute = "Cannot execute function.";
-
-// What a function that is no closure sees beyond its own variables: the main object alone.
-constinit zavkl_sl_node_t main_scope_node{};
-constinit zavkl_stk_t main_scope_stack{&main_scope_node, 1};
 
 [[gnu::noinline]] Error run_c_function(const Found& callee, const char* name, Value& self,
                                        Arguments arguments, Value& result) {
@@ -43,25 +40,20 @@ constinit zavkl_stk_t main_scope_stack{&main_scope_node, 1};
     return {};
 }
 
-[[gnu::noinline]] Error bind_with_defaults(Object* scope, const Script& script, Arguments arguments) {
+Error bind_formals(Activation& call, Arguments arguments) {
+    const Script& script = call.script();
     const std::vector<Formal>& formals = script.routine->formals;
-    for (size_t i = 0; i < formals.size(); ++i) {
-        if (scope->variables.find(formals[i].name)) return add_variable(scope, formals[i].name, {});
-        scope->variables.add(formals[i].name, Cell::hold(script.defaults[i].get()));
-    }
-    return bind_arguments(scope, formals, arguments);
-}
-
-Error bind_formals(Object* scope, const Script& script, Arguments arguments) {
-    const std::vector<Formal>& formals = script.routine->formals;
-    if (!script.only_normal_formals || arguments.size() != formals.size() ||
-        std::ranges::any_of(arguments, &Argument::name)) {
-        return bind_with_defaults(scope, script, arguments);
+    if (!script.is_irregular && arguments.size() == formals.size() && formals.size() == script.normal_count &&
+        std::ranges::none_of(arguments, &Argument::name)) {
+        for (Entry* formal = call.declare_formals(); Argument & argument : arguments) {
+            formal++->cell = Cell::take(std::move(argument.value));
+        }
+        return {};
     }
     for (size_t i = 0; i < formals.size(); ++i) {
-        scope->variables.add(formals[i].name, Cell::take(std::move(arguments[i].value)));
+        ZAV_TRY(add_variable(call.scope(), formals[i].name, Value::of(script.defaults[i].get())));
     }
-    return {};
+    return bind_arguments(call.scope(), formals, arguments);
 }
 
 [[gnu::cold]] void name_scope(Object* scope, Object* func) {
@@ -70,50 +62,12 @@ Error bind_formals(Object* scope, const Script& script, Arguments arguments) {
     report(zavkl_obj_set_name(scope, name));
 }
 
-// A function called in a class or package body may define for it, but not a method of another receiver.
-[[gnu::noinline]] Value run_outside_body(Routine& routine, zav_parser_t& parser) {
-    const Override in_class(parser.in_class, 0);
-    const Override in_package(parser.in_package, 0);
-    return routine.run(parser);
-}
-
-// The result outlives the scope whose variables held it, and is not tested for deletion on that account.
-void spare(Value& result) {
-    if (result.kind() == Kind::Object) {
-        result.object()->marks &= ~Object::kTestPutOff;
-    } else if (result.kind() == Kind::List) {
-        for (Value& value : result.values()) spare(value);
-    }
-}
-
 Error run_script(const Found& callee, const char* name, Value& self, Arguments arguments, Value& result) {
-    zav_parser_t& parser = *runtime.parser;
-    const std::shared_ptr<Script> script = callee.function->script;
-    Routine& routine = *script->routine;
-    const bool is_closure = !script->scopes.empty();
-
-    Object* scope = new_object(nullptr);
-    scope->uses = 1;
-    scope->variables.reserve(routine.local_count);
-    if (!runtime.shortcuts && ZavDebugObjdel) name_scope(scope, callee.func);
-
-    const bool leaves_body = (parser.in_class | parser.in_package) && parser.self != self.object();
-    const Override receiver(parser.self, self.object());
-    const Override function_name(parser.func_name, name);
-    main_scope_node.data = ZavMainObject;
-    Error error;
-    {
-        const Override local_scope(parser.local_scope, scope);
-        const Override scope_stack(parser.scope_stack, is_closure ? &script->scope_stack : &main_scope_stack);
-        error = bind_formals(scope, *script, arguments);
-        if (!error) [[likely]] {
-            result = leaves_body ? run_outside_body(routine, parser) : routine.run(parser);
-        }
-    }
-    release_scope(scope);
-    spare(result);
-    if (!is_closure) result.set_flow(result.flow() & ~Value::kReturn);
-    return error.wrap(kCannotExecute);
+    Activation call(*callee.function);
+    if (!runtime.shortcuts && ZavDebugObjdel) name_scope(call.scope(), callee.func);
+    ZAV_TRY(bind_formals(call, arguments), kCannotExecute);
+    result = call.run(*runtime.parser, name, self.object());
+    return {};
 }
 
 [[gnu::cold]] Error run_script_with_own_parser(const Found& callee, const char* name, Value& self,
@@ -133,18 +87,40 @@ Result<Value> single_result(Error error, Value& result) {
 
 }  // namespace
 
-Script::Script(std::shared_ptr<Routine> code, std::vector<Held> default_values)
+Script::Script(Counted<Routine> code, std::vector<Held> default_values)
     : routine(std::move(code)), defaults(std::move(default_values)) {
-    const std::vector<Formal>& formals = routine->formals;
-    only_normal_formals = std::ranges::all_of(formals, [&](const Formal& formal) {
-        return formal.role == Formal::kNormal && std::ranges::count(formals, formal.name, &Formal::name) == 1;
-    });
+    main_scope_node.data = ZavMainObject;
+    is_irregular = routine->formals.size() > Table::kScopeRoom;
+    std::unordered_set<Name> names;
+    const Formal* previous = nullptr;
+    for (const Formal& formal : routine->formals) {
+        if (formal.role == Formal::kNormal) {
+            ++normal_count;
+            is_irregular |=
+                previous && (previous->role != Formal::kNormal || previous->has_default > formal.has_default);
+        }
+        is_irregular |= formal.role == Formal::kRest || !names.insert(formal.name).second;
+        previous = &formal;
+    }
+}
+
+Routine::Routine() {
+    static uint64_t last_serial = 0;
+    serial = ++last_serial;
+}
+
+Value Activation::run_outside_body(zav_parser_t& parser) const {
+    const Override in_class(parser.in_class, 0);
+    const Override in_package(parser.in_package, 0);
+    return script_->routine->run(parser);
 }
 
 void Function::visit_held(const Visitor& visit) const {
     if (!script) return;
     for (const Held& held : script->defaults) visit(held.get());
-    for (const Held& held : script->scopes) visit(held.get());
+    for (const zavkl_sl_node_t* node = captured ? captured->stack.top : nullptr; node; node = node->next) {
+        visit(static_cast<Object*>(node->data));
+    }
 }
 
 Error run_builtin(const Function& function, Value& self, Arguments arguments, Value& result) {
@@ -166,10 +142,7 @@ Error run_method(const Found& method, Name name, Value& self, Arguments argument
     if (!parser || !method.function || method.function->builtin) {
         return run_function(method, name->c_str(), self, arguments, result);
     }
-    // The receiver's class link need not keep the class: the method may give it another.
-    const Value klass = Value::of(method.klass);
-    const Override method_name(parser->method_name, name->c_str());
-    const Override current_class(parser->current_class, method.klass);
+    const MethodScope scope(*parser, name, method.klass);
     return run_function(method, name->c_str(), self, arguments, result);
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "engine/dispatch/counted.hpp"
 #include "engine/objects/value.hpp"
 
 namespace zav {
@@ -30,35 +31,52 @@ Formal formal_from(const zav_ast_farg_t& record);
 // The code of a script function, shared by every Func made from the same text.
 class Routine {
 public:
+    Routine();
     virtual ~Routine() = default;
 
     // Evaluates the body in the parser's local scope, where the formals are already bound.
     virtual Value run(zav_parser_t& parser) = 0;
 
+    size_t owners = 0;
     std::vector<Formal> formals;
-    uint32_t local_count = 0;  // how many variables a call is likely to make, formals included
+    uint64_t serial;  // unlike its address, never that of another routine
 };
 
-// A routine with the objects it was given when it was defined. It never changes, and a running call keeps
-// it, so the Func may be reassigned or finalised meanwhile.
+// A routine with the default values it was given when it was defined.
 struct Script {
-    Script(std::shared_ptr<Routine> code, std::vector<Held> default_values);
-    Script(const Script&) = delete;
+    Script(Counted<Routine> code, std::vector<Held> default_values);
 
-    std::shared_ptr<Routine> routine;
+    size_t owners = 0;
+    Counted<Routine> routine;
     std::vector<Held> defaults;  // one for each formal
-    bool only_normal_formals;
 
-    // For a closure, the scopes it was made in, innermost first, and the same as a kernel stack.
-    std::vector<Held> scopes;
-    std::vector<zavkl_sl_node_t> scope_nodes;
-    zavkl_stk_t scope_stack{};
+    // How many formals, from the first, are normal ones; and whether binding needs the general rules
+    // because there is a rest formal, a required one behind an optional one, a name twice, or very many.
+    uint32_t normal_count = 0;
+    bool is_irregular = false;
 };
 
+// The scopes that a closure was made in, innermost first, as a kernel stack. Each holds a use count.
+class Captured {
+public:
+    explicit Captured(const zav_parser_t& parser);
+    Captured(const Captured&) = delete;
+    ~Captured();
+
+    size_t owners = 0;
+    zavkl_stk_t stack;
+
+private:
+    zavkl_sl_node_t near_[2];  // enough for a closure made in a plain function
+    std::unique_ptr<zavkl_sl_node_t[]> far_;
+};
+
+// A running call keeps the script and its scopes, so the Func may be reassigned or finalised meanwhile.
 struct Function {
     Builtin builtin = nullptr;
     intptr_t variant = 0;  // tells apart the methods that share one built-in
-    std::shared_ptr<Script> script;
+    Counted<Script> script;
+    Counted<Captured> captured;
     zav_cfuncdef_t native{};
     uint32_t flags = 0;
 

@@ -321,6 +321,7 @@ void stop_heap() {
     for (Object* object : objects) destruct_all_data(object);
     for (Object* object : objects) free_dead(object);
 
+    heap.spare_scopes = nullptr;
     heap.blocks.free_all();
     Table::free_spare_storage();
     unheld.clear();

@@ -10,6 +10,7 @@ struct Heap {
     Blocks<sizeof(Object)> blocks;
     uint64_t last_serial = 0;
     zavkl_obj_kind_t kind{};
+    Object* spare_scopes = nullptr;  // ready for the next calls; linked through `klass`
 };
 
 inline constinit Heap heap;
@@ -44,15 +45,30 @@ inline bool is_bare(const Object* object) {
     return !object->extras && !object->rare && !object->unheld_place;
 }
 
-// Gives back the use count that a call had on its local scope.
-inline void release_scope(Object* scope) {
-    if (scope->uses == 1 && !scope->pins && !scope->klass && !scope->inline_type && is_bare(scope) &&
-        runtime.shortcuts) [[likely]] {
-        scope->variables.clear();
-        free_block(scope);
-    } else {
-        release(scope);
+Object* allocate_scope();
+
+// A call's local scope, on which the call has one use count.
+[[gnu::always_inline]] inline Object* new_scope() {
+    Object* scope = heap.spare_scopes;
+    if (!scope) [[unlikely]] {
+        return allocate_scope();
     }
+    heap.spare_scopes = std::exchange(scope->klass, nullptr);
+    scope->parser_id = runtime.parser_id;
+    scope->serial = ++heap.last_serial;
+    return scope;
+}
+
+// Gives back the call's use count. A scope that nothing else has touched is kept for the next call.
+[[gnu::always_inline]] inline void release_scope(Object* scope) {
+    const bool untouched =
+        scope->uses == 1 && !(scope->pins | scope->flags | scope->marks) && !scope->klass && is_bare(scope);
+    if (kBlocksFromMalloc || !untouched || !runtime.shortcuts || !scope->variables.empty_for_reuse())
+        [[unlikely]] {
+        return release(scope);
+    }
+    scope->serial = 0;
+    scope->klass = std::exchange(heap.spare_scopes, scope);
 }
 
 // Empties and destructs the object's built-in data, and forgets data that C code attached.

@@ -10,7 +10,7 @@ namespace {
 
 // With the header these fill 160 and 512 bytes.
 constexpr uint32_t kSmall = 4;
-constexpr uint32_t kMedium = 15;
+constexpr uint32_t kMedium = Table::kScopeRoom;
 
 constinit Blocks<(kSmall + 1) * sizeof(Entry)> small_storage;
 constinit Blocks<(kMedium + 1) * sizeof(Entry)> medium_storage;
@@ -44,8 +44,8 @@ void Table::free_spare_storage() {
     medium_storage.free_all();
 }
 
-void Table::reserve(uint32_t count) {
-    if (count > 0) storage_ = allocate_storage(std::min(count, kMedium));
+void Table::reserve_for_scope() {
+    storage_ = allocate_storage(kScopeRoom);
 }
 
 Entry* Table::search(Name name) const {

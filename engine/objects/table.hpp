@@ -49,6 +49,10 @@ public:
 
     Value get();       // nothing when empty or dead
     Object* object();  // null when empty or dead
+
+    // Spares the box; only for a cell that nobody will read again.
+    Value get_for_last_time();
+
     Glimpse glimpse() const;
     bool is_boxed() const { return kind_ == Kind::Object; }
     bool holds_dead() const;
@@ -82,10 +86,16 @@ public:
 
     // `hint` is where the caller found the name last time, in this table or a similar one.
     Entry* find(Name name, uint32_t& hint) const {
-        if (hint < storage_->end && storage_->entries()[hint].name == name) [[likely]] {
-            return &storage_->entries()[hint];
+        if (Entry* entry = at_hint(name, hint)) [[likely]] {
+            return entry;
         }
         return may_hold(name) ? search(name, hint) : nullptr;
+    }
+
+    // Null unless the name is just there.
+    Entry* at_hint(Name name, uint32_t hint) const {
+        return hint < storage_->end && storage_->entries()[hint].name == name ? &storage_->entries()[hint]
+                                                                              : nullptr;
     }
 
     bool may_hold(Name name) const { return storage_->name_bits & name->bit; }
@@ -106,8 +116,20 @@ public:
         if (storage_ != &no_storage_) clear_storage();
     }
 
-    // Gives a table that has no storage yet room for so many entries.
-    void reserve(uint32_t count);
+    // ---- For local scopes, whose tables are used again and again
+
+    static constexpr uint32_t kScopeRoom = 15;
+
+    // Gives a table that has no storage yet room for kScopeRoom entries.
+    void reserve_for_scope();
+
+    // An empty entry within that room; the name must be new.
+    void add_to_reserved(Name name) { append(name, Cell()); }
+    Entry* first() const { return storage_->entries(); }
+
+    // Like clear(), but keeps the room. Only for a table that no script can reach. False, with nothing
+    // done, when the table has grown or C code has had a hand in it.
+    bool empty_for_reuse();
 
     uint32_t size() const { return storage_->end - storage_->gaps; }
 

@@ -55,7 +55,7 @@ Value Value::fatal(Error error) {
 }
 
 Error Value::take_error() {
-    kind_ = Kind::None;
+    tag_ = 0;
     return as_.error;
 }
 
@@ -68,35 +68,41 @@ void Value::drop_rare(Kind kind, uint64_t bits) {
 }
 
 void Value::make_object() {
-    if (kind_ == Kind::None || kind_ >= Kind::List) {
-        const uint8_t flow = flow_;
-        *this = kind_ == Kind::List ? as_.list->back().share() : nil();
-        flow_ = flow;
-        if (kind_ == Kind::None) make_object();
-        return;
+    const uint32_t pending = flow();
+    if (kind() == Kind::List) {
+        *this = of(as_.list->back().object());
+    } else if (kind() == Kind::None || kind() == Kind::Error) {
+        *this = nil();
+    } else {
+        *this = of(box(kind(), as_.bits));
     }
-    as_.object = box(kind_, as_.bits);
-    as_.object->pins = 1;
-    kind_ = Kind::Object;
+    set_flow(pending);
 }
 
 Value Value::share() {
-    if (kind_ == Kind::None) return {};
-    if (kind_ != Kind::List) return of(object());
+    if (kind() == Kind::None) return {};
+    if (kind() != Kind::List) return of(object());
     std::vector<Value> shared;
     for (Value& value : *as_.list) shared.push_back(value.share());
     return list(std::move(shared));
 }
 
 std::span<Value> Value::values() {
-    if (kind_ == Kind::List) return *as_.list;
+    if (kind() == Kind::List) return *as_.list;
     return {this, is_nothing() ? 0U : 1U};
 }
 
 bool Value::has_data(uint32_t type) const {
-    if (kind_ == Kind::Object) return zav_obj_get_data(as_.object, type);
-    return (kind_ == Kind::Integer && type == Integer::kType) ||
-           (kind_ == Kind::Float && type == Float::kType);
+    if (kind() == Kind::Object) return zav_obj_get_data(as_.object, type);
+    return (kind() == Kind::Integer && type == Integer::kType) ||
+           (kind() == Kind::Float && type == Float::kType);
+}
+
+Object* allocate_scope() {
+    Object* scope = new_object(nullptr);
+    scope->uses = 1;
+    scope->variables.reserve_for_scope();
+    return scope;
 }
 
 Value allocate(zavkl_obj_t* klass) {

@@ -22,18 +22,15 @@ public:
     enum Flow : uint8_t { kReturn = 1, kBreak = 2, kRaise = 4, kUnlocated = 8 };
 
     Value() = default;
-    Value(Value&& other) noexcept : kind_(other.kind_), flow_(other.flow_), as_(other.as_) {
-        other.kind_ = Kind::None;
-    }
+    Value(Value&& other) noexcept : tag_(std::exchange(other.tag_, 0)), as_(other.as_) {}
     Value& operator=(Value&& other) noexcept {
         const Value old(std::move(*this));
-        kind_ = std::exchange(other.kind_, Kind::None);
-        flow_ = other.flow_;
+        tag_ = std::exchange(other.tag_, 0);
         as_ = other.as_;
         return *this;
     }
     ~Value() {
-        if (kind_ >= Kind::Object) drop();
+        if (kind() >= Kind::Object) drop();
     }
 
     // Null gives nothing.
@@ -55,50 +52,51 @@ public:
 
     // An exception on its way up. One that is not `located` gets the place of the call that raised it.
     static Value raised(Value exception, bool located = true) {
-        exception.flow_ = located ? kRaise : kRaise | kUnlocated;
+        exception.set_flow(located ? kRaise : kRaise | kUnlocated);
         return exception;
     }
 
     // An error that may not become an exception; it ends the line and nothing rescues it.
     static Value fatal(Error error);
 
-    Kind kind() const { return kind_; }
-    bool is_nothing() const { return kind_ == Kind::None; }
-    bool is_nil() const { return kind_ <= Kind::Nil || has_flag(ZAV_OBJ_NIL); }
-    bool is_false() const { return kind_ == Kind::False || has_flag(ZAV_OBJ_FALSE); }
-    bool is_truthy() const { return kind_ > Kind::False && !has_flag(ZAV_OBJ_NIL | ZAV_OBJ_FALSE); }
+    Kind kind() const { return static_cast<Kind>(tag_); }
+    bool is_nothing() const { return kind() == Kind::None; }
+    bool is_nil() const { return kind() <= Kind::Nil || has_flag(ZAV_OBJ_NIL); }
+    bool is_false() const { return kind() == Kind::False || has_flag(ZAV_OBJ_FALSE); }
+    bool is_truthy() const { return kind() > Kind::False && !has_flag(ZAV_OBJ_NIL | ZAV_OBJ_FALSE); }
 
-    uint8_t flow() const { return flow_; }
-    void set_flow(uint8_t flow) { flow_ = flow; }
-    bool is_raised() const { return flow_ & kRaise; }
+    uint32_t flow() const { return tag_ >> kFlowShift; }
+    void set_flow(uint32_t flow) { tag_ = static_cast<uint32_t>(kind()) | flow << kFlowShift; }
+    void clear_flow(uint32_t flow) { tag_ &= ~(flow << kFlowShift); }
+    bool is_raised() const { return flow() & kRaise; }
 
     // The data of a built-in class, or null. An unboxed number is read in place, so call object() first
     // if a change through the pointer must be seen by others.
     template <typename T>
     typename T::Data* as() {
-        if (kind_ == Kind::Object) return data_of<T>(as_.object);
-        if constexpr (std::is_same_v<T, Integer>) return kind_ == Kind::Integer ? &as_.integer : nullptr;
-        if constexpr (std::is_same_v<T, Float>) return kind_ == Kind::Float ? &as_.real : nullptr;
+        if (kind() == Kind::Object) return data_of<T>(as_.object);
+        if constexpr (std::is_same_v<T, Integer>) return kind() == Kind::Integer ? &as_.integer : nullptr;
+        if constexpr (std::is_same_v<T, Float>) return kind() == Kind::Float ? &as_.real : nullptr;
         return nullptr;
     }
 
     bool has_data(uint32_t type) const;
     Glimpse glimpse() const {
-        return kind_ == Kind::Object ? Glimpse::of(as_.object) : Glimpse{kind_, as_.bits};
+        return kind() == Kind::Object ? Glimpse::of(as_.object) : Glimpse{kind(), as_.bits};
     }
 
     // Makes this an object and returns it: nothing becomes nil, and a list its last value.
     Object* object() {
-        if (kind_ != Kind::Object) make_object();
+        if (kind() != Kind::Object) make_object();
         return as_.object;
     }
 
     // Where one value is needed: nothing becomes nil and a list its last value; the flow is forgotten.
     void make_single() {
-        if (kind_ == Kind::None || kind_ == Kind::List) [[unlikely]] {
+        if (kind() == Kind::None || kind() == Kind::List) [[unlikely]] {
             make_object();
         }
-        flow_ = 0;
+        set_flow(0);
     }
 
     // The same object or objects again, without the flow.
@@ -112,20 +110,22 @@ public:
 private:
     friend class Cell;
 
-    Value(Kind kind, uint64_t bits) : kind_(kind), as_{.bits = bits} {}
-    bool has_flag(uint32_t flags) const { return kind_ == Kind::Object && (as_.object->flags & flags); }
+    Value(Kind kind, uint64_t bits) : tag_(static_cast<uint32_t>(kind)), as_{.bits = bits} {}
+    bool has_flag(uint32_t flags) const { return kind() == Kind::Object && (as_.object->flags & flags); }
     void make_object();
     void drop() {
-        if (kind_ == Kind::Object) [[likely]] {
+        if (kind() == Kind::Object) [[likely]] {
             unpin(as_.object);
         } else {
-            drop_rare(kind_, as_.bits);
+            drop_rare(kind(), as_.bits);
         }
     }
     static void drop_rare(Kind kind, uint64_t bits);
 
-    Kind kind_ = Kind::None;
-    uint8_t flow_ = 0;
+    // The kind and the flow are one word that is always written whole. As two bytes they would be stored
+    // apart and loaded together, and the processor stalls on that.
+    static constexpr int kFlowShift = 8;
+    uint32_t tag_ = 0;
     union {
         uint64_t bits;
         int64_t integer;
@@ -158,14 +158,16 @@ inline Cell Cell::hold(Object* object) {
 }
 
 inline Cell Cell::take(Value&& value) {
-    if (value.kind_ == Kind::None || value.kind_ > Kind::Object) [[unlikely]] {
+    if (value.kind() == Kind::None || value.kind() > Kind::Object) [[unlikely]] {
         value.make_object();
     }
-    if (value.kind_ == Kind::Object) {
+    if (value.kind() == Kind::Object) {
         ++value.as_.object->uses;
         --value.as_.object->pins;
     }
-    return Cell(std::exchange(value.kind_, Kind::None), value.as_.bits);
+    const Kind kind = value.kind();
+    value.tag_ = 0;
+    return Cell(kind, value.as_.bits);
 }
 
 inline Object* Cell::object() {
@@ -175,6 +177,10 @@ inline Object* Cell::object() {
     }
     auto* held = reinterpret_cast<Object*>(bits_);
     return held->dead() ? nullptr : held;
+}
+
+inline Value Cell::get_for_last_time() {
+    return kind_ == Kind::Object ? get() : Value(kind_, bits_);
 }
 
 inline Value Cell::get() {
@@ -196,6 +202,23 @@ inline void Cell::release() const {
     } else if (!runtime.shortcuts && kind_ != Kind::None) [[unlikely]] {
         release_boxed();
     }
+}
+
+[[gnu::always_inline]] inline bool Table::empty_for_reuse() {
+    Storage* storage = storage_;
+    if (storage->capacity != kScopeRoom || storage->gaps > 0) return false;
+    const std::span<Entry> entries(storage->entries(), storage->end);
+    bool any_boxed = false;
+    for (const Entry& entry : entries) {
+        if (entry.variable) return false;
+        any_boxed |= entry.cell.is_boxed();
+    }
+    storage->end = 0;
+    storage->name_bits = 0;
+    if (any_boxed) {
+        for (const Entry& entry : entries) entry.cell.release();
+    }
+    return true;
 }
 
 }  // namespace zav

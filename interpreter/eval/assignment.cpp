@@ -31,6 +31,13 @@ inline Value store(Entry& entry, Value&& value, const Location& at, Parser& pars
     return error ? raise(error, at, parser.func_name) : Value();
 }
 
+// False when there is no variable, or one that somebody watches.
+inline bool store_number(Entry* entry, Glimpse number) {
+    if (!entry || entry->variable) return false;
+    std::exchange(entry->cell, Cell::of_number(number)).release();
+    return true;
+}
+
 Value first_raised(Value outcome, Value otherwise) {
     return outcome.is_raised() ? std::move(outcome) : std::move(otherwise);
 }
@@ -46,27 +53,35 @@ Value store_again(Value& owner, const Place& place, Value value, const Location&
 template <typename P>
 class AssignVariable final : public Node {
 public:
-    AssignVariable(P* place, Node* value, const Location& at) : place_(place), value_(value), at_(at) {}
+    AssignVariable(P* place, Node* value, const Location& at) : place_(*place), value_(value), at_(at) {}
 
     Value evaluate(Parser& parser) override {
         return assign_and_keep(parser, evaluate_or_nil(value_, parser));
     }
 
-    Value perform(Parser& parser) override {
+    bool perform(Parser& parser, Value& leaving) override {
+        if (value_->makes_numbers && value_->can_glimpse()) {
+            const Glimpse number = value_->glimpse(parser);
+            if (number.is_number() && store_number(place_.find(parser).entry, number)) return false;
+        }
+        return leaves(assign_and_drop(parser), leaving);
+    }
+
+private:
+    [[gnu::noinline]] Value assign_and_drop(Parser& parser) {
         Value value = evaluate_or_nil(value_, parser);
         if (!can_hand_over(value)) [[unlikely]] {
             return assign_and_keep(parser, std::move(value));
         }
         Value held;
-        const Slot slot = place_->resolve(parser, held);
+        const Slot slot = place_.resolve(parser, held);
         return slot.entry ? store(*slot.entry, std::move(value), at_, parser) : std::move(held);
     }
 
-private:
     Value assign_and_keep(Parser& parser, Value value) {
         if (value.is_raised()) return value;
         Value held;
-        const Slot slot = place_->resolve(parser, held);
+        const Slot slot = place_.resolve(parser, held);
         if (!slot.entry) return held;
         Value shared = value.share();
         if (value.kind() != Kind::List)
@@ -75,10 +90,10 @@ private:
         Value owner = Value::of(slot.owner);
         Value array = or_raise(make_array(shared.values()), at_, parser);
         if (array.is_raised()) return array;
-        return first_raised(store_again(owner, *place_, std::move(array), at_, parser), std::move(value));
+        return first_raised(store_again(owner, place_, std::move(array), at_, parser), std::move(value));
     }
 
-    P* place_;
+    KeptPlace<P> place_;
     Node* value_;
     Location at_;
 };
@@ -86,31 +101,33 @@ private:
 template <typename P>
 class UpdateVariable final : public Node {
 public:
-    UpdateVariable(P* place, Node* value, Operator op) : place_(place), value_(value), operator_(op) {}
+    UpdateVariable(P* place, Node* value, Operator op) : place_(*place), value_(value), operator_(op) {}
 
     Value evaluate(Parser& parser) override { return update(parser, operator_.operand(parser, value_)); }
 
-    Value perform(Parser& parser) override {
-        if (value_->can_glimpse() && update_in_place(parser, look(value_, parser))) return {};
+    bool perform(Parser& parser, Value& leaving) override {
+        if (value_->can_glimpse() && update_in_place(parser, look(value_, parser))) return false;
+        return leaves(update_and_drop(parser), leaving);
+    }
+
+private:
+    [[gnu::always_inline]] bool update_in_place(Parser& parser, Glimpse operand) {
+        Entry* entry = place_.find(parser).entry;
+        if (!entry) return false;
+        const Glimpse result = operator_.calculate(entry->cell.glimpse(), operand);
+        return result.kind != Kind::None && store_number(entry, result);
+    }
+
+    [[gnu::noinline]] Value update_and_drop(Parser& parser) {
         Value operand = operator_.operand(parser, value_);
         if (!operand.flow() && update_in_place(parser, operand.glimpse())) return {};
         return update(parser, std::move(operand));
     }
 
-private:
-    bool update_in_place(Parser& parser, Glimpse operand) {
-        Entry* entry = place_->find(parser).entry;
-        if (!entry || entry->variable) return false;
-        const Glimpse result = operator_.calculate(entry->cell.glimpse(), operand);
-        if (result.kind == Kind::None) return false;
-        std::exchange(entry->cell, Cell::of_number(result)).release();
-        return true;
-    }
-
     Value update(Parser& parser, Value operand) {
         if (operand.is_raised()) return operand;
         Value held;
-        const Slot slot = place_->resolve(parser, held);
+        const Slot slot = place_.resolve(parser, held);
         if (!slot.entry) return held;
 
         Value owner = Value::of(slot.owner);
@@ -120,11 +137,11 @@ private:
             return operator_.apply(parser, current, std::move(operand));
         }();
         if (result.is_raised() || result.is_nothing()) return result;
-        Value outcome = store_again(owner, *place_, result.share(), operator_.location(), parser);
+        Value outcome = store_again(owner, place_, result.share(), operator_.location(), parser);
         return first_raised(std::move(outcome), std::move(result));
     }
 
-    P* place_;
+    KeptPlace<P> place_;
     Node* value_;
     Operator operator_;
 };
@@ -171,10 +188,10 @@ public:
 
     Value evaluate(Parser& parser) override { return call_writer(parser, evaluate_or_nil(value_, parser)); }
 
-    Value perform(Parser& parser) override {
+    bool perform(Parser& parser, Value& leaving) override {
         Value value = evaluate_or_nil(value_, parser);
-        if (can_hand_over(value) && target_.find(parser).store(value)) return {};
-        return call_writer(parser, std::move(value));
+        if (can_hand_over(value) && target_.find(parser).store(value)) return false;
+        return leaves(call_writer(parser, std::move(value)), leaving);
     }
 
 private:
@@ -197,14 +214,14 @@ public:
 
     Value evaluate(Parser& parser) override { return update(parser, operator_.operand(parser, value_)); }
 
-    Value perform(Parser& parser) override {
+    bool perform(Parser& parser, Value& leaving) override {
         Value operand = operator_.operand(parser, value_);
         if (!operand.flow()) {
             const Element element = target_.find(parser);
             Value result = Value::unboxed(operator_.calculate(element.glimpse(), operand.glimpse()));
-            if (!result.is_nothing() && element.store(result)) return {};
+            if (!result.is_nothing() && element.store(result)) return false;
         }
-        return update(parser, std::move(operand));
+        return leaves(update(parser, std::move(operand)), leaving);
     }
 
 private:
@@ -239,7 +256,7 @@ public:
         : receiver_(receiver), value_(value), writer_(writer_name(name), at) {}
 
     Value evaluate(Parser& parser) override { return run(parser, true); }
-    Value perform(Parser& parser) override { return run(parser, false); }
+    bool perform(Parser& parser, Value& leaving) override { return leaves(run(parser, false), leaving); }
 
 private:
     Value run(Parser& parser, bool wanted) {

@@ -23,7 +23,7 @@ Value run_body(Parser& parser, Node* body, Value target, Audience audience) {
         const Override in_class(parser.in_class, audience == Audience::Class);
         const Override in_package(parser.in_package, audience == Audience::Package);
         const Override in_object(parser.in_object, audience == Audience::Object);
-        result = body->perform(parser);
+        body->perform(parser, result);
     }
     return result.is_raised() ? std::move(result) : std::move(target);
 }

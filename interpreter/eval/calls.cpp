@@ -1,5 +1,8 @@
 // Calls of functions, of methods and of the superclass's method.
+#include <optional>
+
 #include "interpreter/eval/compiler.hpp"
+#include "interpreter/eval/direct_call.hpp"
 
 namespace zav::eval {
 namespace {
@@ -10,27 +13,38 @@ public:
         : callee_(callee), name_(name), arguments_(std::move(arguments)), at_(at) {}
 
     Value evaluate(Parser& parser) override {
-        Value result;
-        Value callee = callee_->evaluate(parser);
-        if (callee.is_raised()) [[unlikely]] {
-            result = std::move(callee);
-        } else if (name_) [[likely]] {
-            call(parser, callee.object(), name_->c_str(), result);
-        } else {
-            call(parser, callee.object(), AddressName(callee.object()).text, result);
+        const Glimpse callee =
+            name_ && parser.self && callee_->can_glimpse() ? look(callee_, parser) : Glimpse{};
+        const Function* function = callee.kind == Kind::Object ? data_of<Func>(callee.object()) : nullptr;
+        if (!direct_.suits(function, arguments_)) return call_generally(parser);
+
+        Activation call(*function);
+        if (Value failure; !direct_.bind(parser, arguments_, call, failure)) return failure;
+        return checked(call.run(parser, name_->c_str(), parser.self), parser);
+    }
+
+private:
+    [[gnu::always_inline]] Value checked(Value result, Parser& parser) {
+        if (result.is_raised()) [[unlikely]] {
+            fail_with({}, parser, name_->c_str(), result);
         }
         return result;
     }
 
-private:
-    [[gnu::always_inline]] void call(Parser& parser, Object* func, const char* name, Value& result) {
+    [[gnu::noinline]] Value call_generally(Parser& parser) {
+        Value callee = callee_->evaluate(parser);
+        if (callee.is_raised()) return callee;
+        Object* func = callee.object();
         ArgumentList arguments;
-        if (!arguments_.evaluate(parser, arguments, result)) return;
+        if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
+
+        std::optional<AddressName> address;
+        const char* name = name_ ? name_->c_str() : address.emplace(func).text;
         Value self = Value::of(parser.self ? parser.self : ZavNilObject);
+        Value result;
         const Error error = run_function({func, data_of<Func>(func)}, name, self, arguments.get(), result);
-        if (error || result.is_raised()) [[unlikely]] {
-            fail_with(error, parser, name, result);
-        }
+        if (error || result.is_raised()) fail_with(error, parser, name, result);
+        return result;
     }
 
     void fail_with(Error error, Parser& parser, const char* name, Value& result) {
@@ -45,6 +59,7 @@ private:
     Name name_;  // null when the callee is not a variable
     ExpressionList arguments_;
     Location at_;
+    DirectCall direct_;
 };
 
 class MethodCall final : public Node {
@@ -56,15 +71,44 @@ public:
         Value receiver = receiver_->evaluate(parser);
         if (receiver.is_raised()) return receiver;
         receiver.make_single();
+        const Found& method = message_.find(key_of(receiver));
+        return direct_.suits(method.function, arguments_) ? call_directly(parser, receiver, method)
+                                                          : call_generally(parser, receiver);
+    }
+
+private:
+    Value call_generally(Parser& parser, Value& receiver) {
         ArgumentList arguments;
         if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
         return message_.send(parser, receiver, arguments.get());
     }
 
-private:
+    [[gnu::noinline]] Value call_directly(Parser& parser, Value& receiver, const Found& method) {
+        Object* self = receiver.object();
+        Object* klass = method.klass;
+        const uint64_t epoch = runtime.epoch;
+        const Object* own_class = self->klass;
+        Activation call(*method.function);
+        if (Value failure; !direct_.bind(parser, arguments_, call, failure)) return failure;
+
+        // The method is the one that is found after the arguments, which may have defined another.
+        if (epoch != runtime.epoch || own_class != self->klass) [[unlikely]] {
+            ArgumentList arguments;
+            DirectCall::unbind(arguments_, call, arguments);
+            return message_.send(parser, receiver, arguments.get());
+        }
+        Value result = [&] {
+            const MethodScope scope(parser, message_.name(), klass);
+            return call.run(parser, message_.name()->c_str(), self);
+        }();
+        if (result.is_raised()) leave_call({}, result, message_.location(), nullptr, parser);
+        return result;
+    }
+
     Node* receiver_;
     ExpressionList arguments_;
     Message message_;
+    DirectCall direct_;
 };
 
 class SuperCall final : public Node {

@@ -16,6 +16,8 @@ constexpr unsigned kLevelsPerGuard = 32;
 
 class Nothing final : public Node {
 public:
+    Nothing() { shape = Shape::Nothing; }
+
     Value evaluate(Parser&) override { return {}; }
 };
 

@@ -4,7 +4,6 @@
 #include <zav/ast.h>
 
 #include <memory>
-#include <unordered_set>
 
 #include "interpreter/eval/lists.hpp"
 #include "interpreter/eval/places.hpp"
@@ -29,9 +28,6 @@ public:
 
     // For an object, exception or error node that C code has put into a tree.
     Node* given_result(const zav_ast_t& tree);
-
-    // The names that the compiled code assigns in its local scope.
-    std::unordered_set<Name> locals;
 
     template <typename T, typename... Parameters>
     T* make(Parameters&&... parameters) {
@@ -62,6 +58,9 @@ public:
 
     // The elements of a list of cells, in source order.
     static std::vector<const zav_ast_t*> elements_of(const zav_ast_t* cells);
+
+    // Whether this is a body without rescue, else and ensure parts, and is not to be traced.
+    static bool is_plain_body(const zav_ast_t& tree);
 
     // The tree while the parser is being debugged, else null.
     static const zav_ast_t* traced(const zav_ast_t* tree);

@@ -28,16 +28,26 @@ public:
         leading_.pop_back();
     }
 
-    Value evaluate(Parser& parser) override { return run<&Node::evaluate>(parser); }
-    Value perform(Parser& parser) override { return run<&Node::perform>(parser); }
+    Value evaluate(Parser& parser) override {
+        if (Value leaving; perform_leading(parser, leaving)) return leaving;
+        return last_->evaluate(parser);
+    }
+
+    bool perform(Parser& parser, Value& leaving) override {
+        return perform_leading(parser, leaving) || last_->perform(parser, leaving);
+    }
+
+    void place_last_in_function(bool value_too) override {
+        for (Node* statement : leading_) statement->place_last_in_function(false);
+        last_->place_last_in_function(value_too);
+    }
 
 private:
-    template <auto kLast>
-    Value run(Parser& parser) {
+    [[gnu::always_inline]] bool perform_leading(Parser& parser, Value& leaving) {
         for (Node* statement : leading_) {
-            if (Value result = statement->perform(parser); result.flow()) return result;
+            if (statement->perform(parser, leaving)) return true;
         }
-        return (last_->*kLast)(parser);
+        return false;
     }
 
     std::vector<Node*> leading_;
@@ -50,20 +60,39 @@ public:
     Conditional(Node* condition, Node* if_true, Node* if_false)
         : condition_(condition), if_true_(if_true), if_false_(if_false) {}
 
-    Value evaluate(Parser& parser) override { return run<&Node::evaluate>(parser); }
-    Value perform(Parser& parser) override { return run<&Node::perform>(parser); }
-
-private:
-    template <auto kBranch>
-    Value run(Parser& parser) {
+    Value evaluate(Parser& parser) override {
         const Kind truth = glimpse_truth(condition_, parser);
         Node* branch = truth == Kind::True ? if_true_ : if_false_;
-        if (truth == Kind::None || (!branch && kBranch == &Node::evaluate)) {
+        if (truth == Kind::None || !branch) {
             Value condition = condition_->evaluate(parser);
-            branch = is_truthy(condition) ? if_true_ : if_false_;
-            if (condition.is_raised() || !branch) return condition;
+            if (!(branch = branch_for(condition))) return condition;
         }
-        return branch ? (branch->*kBranch)(parser) : Value();
+        return branch->evaluate(parser);
+    }
+
+    bool perform(Parser& parser, Value& leaving) override {
+        const Kind truth = glimpse_truth(condition_, parser);
+        if (truth == Kind::None) return perform_evaluated(parser, leaving);
+        Node* branch = truth == Kind::True ? if_true_ : if_false_;
+        return branch && branch->shape != Shape::Nothing && branch->perform(parser, leaving);
+    }
+
+    void place_last_in_function(bool value_too) override {
+        if (if_true_) if_true_->place_last_in_function(value_too);
+        if (if_false_) if_false_->place_last_in_function(value_too);
+    }
+
+private:
+    Node* branch_for(Value& condition) const {
+        return condition.is_raised() ? nullptr : is_truthy(condition) ? if_true_ : if_false_;
+    }
+
+    [[gnu::noinline]] bool perform_evaluated(Parser& parser, Value& leaving) {
+        Node* branch = nullptr;
+        if (Value condition = condition_->evaluate(parser); !(branch = branch_for(condition))) {
+            return leaves(std::move(condition), leaving);
+        }
+        return branch->perform(parser, leaving);
     }
 
     Node* condition_;
@@ -109,6 +138,7 @@ public:
     While(Node* condition, Node* body) : condition_(condition), body_(body) {}
 
     Value evaluate(Parser& parser) override {
+        Value leaving;
         while (true) {
             const Kind truth = glimpse_truth(condition_, parser);
             if (truth == Kind::None || truth == Kind::False) [[unlikely]] {
@@ -118,12 +148,14 @@ public:
                 if (condition.is_false()) return condition;
             }
             emit_loop_signal(parser);
-            if (Value result = body_->perform(parser); result.flow()) [[unlikely]] {
-                result.set_flow(result.flow() & ~Value::kBreak);
-                return result;
+            if (body_->perform(parser, leaving)) [[unlikely]] {
+                leaving.clear_flow(Value::kBreak);
+                return leaving;
             }
         }
     }
+
+    void place_last_in_function(bool) override { body_->place_last_in_function(false); }
 
 private:
     Node* condition_;
@@ -136,11 +168,17 @@ public:
 
     Value evaluate(Parser& parser) override {
         Value result = value_->evaluate(parser);
-        if (result.is_raised()) return result;
         if (result.is_nothing()) result.make_single();
-        result.set_flow(result.flow() | flow_);
+        if (!result.is_raised()) result.set_flow(result.flow() | flow_);
         return result;
     }
+
+    bool perform(Parser& parser, Value& leaving) override {
+        leaving = evaluate(parser);
+        return true;
+    }
+
+    void place_last_in_function(bool) override { value_->place_last_in_function(flow_ == Value::kReturn); }
 
 private:
     Value::Flow flow_;

@@ -20,18 +20,25 @@ public:
             body = copy_tree(body, tree_pool_.get());
         }
         Compiler compiler(code_);
-        body_ = compiler.required(body);
+        // A body without rescue, else or ensure does no more than yield nil in place of nothing.
+        yields_nil_ = body && Compiler::is_plain_body(*body);
+        body_ = compiler.required(
+            yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements : body);
+        body_->place_last_in_function(true);
         formals = std::move(formal_list);
-        for (const Formal& formal : formals) compiler.locals.insert(formal.name);
-        local_count = static_cast<uint32_t>(compiler.locals.size());
     }
 
-    Value run(Parser& parser) override { return body_->evaluate(parser); }
+    Value run(Parser& parser) override {
+        Value result = body_->evaluate(parser);
+        if (result.is_nothing() && yields_nil_) result.make_single();
+        return result;
+    }
 
 private:
     Pool tree_pool_;
     Code code_;
     Node* body_;
+    bool yields_nil_;
 };
 
 // Yields a new Func that is bound to nothing.
@@ -47,7 +54,7 @@ public:
             for (const zav_ast_t* formal : Compiler::elements_of(formals)) add_written(compiler, *formal);
         }
         if (!Compiler::traced(body))
-            routine_ = std::make_shared<CompiledRoutine>(std::exchange(body_, nullptr), formals_);
+            routine_ = Counted<Routine>(new CompiledRoutine(std::exchange(body_, nullptr), formals_));
     }
 
     Value evaluate(Parser& parser) override {
@@ -55,9 +62,9 @@ public:
             return raise(ZavArgumentErrorClass, "Incorrect type of function argument", {}, parser);
         Value func = or_raise(make_func({}), at_, parser);
         if (func.is_raised()) return func;
-        if (!routine_) routine_ = std::make_shared<CompiledRoutine>(body_, formals_);
+        if (!routine_) routine_ = Counted<Routine>(new CompiledRoutine(body_, formals_));
 
-        std::shared_ptr<Script> script = script_without_defaults_;
+        Counted<Script> script = script_without_defaults_;
         if (!script) {
             const Override defining(parser.defining_func, func.object());
             std::vector<Held> values;
@@ -66,7 +73,7 @@ public:
                 if (value.is_raised()) return value;
                 values.emplace_back(node ? value.object() : nullptr);
             }
-            script = std::make_shared<Script>(routine_, std::move(values));
+            script = Counted(new Script(routine_, std::move(values)));
             if (std::ranges::none_of(formals_, &Formal::has_default)) script_without_defaults_ = script;
         }
         func.as<Func>()->script = std::move(script);
@@ -102,8 +109,8 @@ private:
     std::vector<Formal> formals_;
     std::vector<Node*> defaults_;  // null where a formal has none
     bool well_formed_ = true;
-    std::shared_ptr<Routine> routine_;
-    std::shared_ptr<Script> script_without_defaults_;
+    Counted<Routine> routine_;
+    Counted<Script> script_without_defaults_;
 };
 
 // `func` makes the Func a variable of self; `method` gives it to the innermost body's target.

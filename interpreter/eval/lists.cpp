@@ -61,6 +61,10 @@ void ExpressionList::trace() const {
     trace_node(*traced, ZAV_TRAVERSE_EVALUATE);
 }
 
+Value ExpressionList::missing_item(Parser& parser) {
+    return raise(ZavArgumentErrorClass, "Object missing in argument list.", {}, parser);
+}
+
 bool ExpressionList::add_unusual(Parser& parser, const Item& item, Value value, ArgumentList& out,
                                  Value& failure) {
     if (value.is_raised()) {
@@ -68,7 +72,7 @@ bool ExpressionList::add_unusual(Parser& parser, const Item& item, Value value, 
         return false;
     }
     if (!item.is_splat) {
-        failure = raise(ZavArgumentErrorClass, "Object missing in argument list.", {}, parser);
+        failure = missing_item(parser);
         return false;
     }
     out.add_all(std::move(value));

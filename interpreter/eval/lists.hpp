@@ -81,6 +81,9 @@ public:
                                                                                       : nullptr;
     }
 
+    // The exception for an item that yields nothing.
+    static Value missing_item(Parser& parser);
+
 private:
     void trace() const;
     static bool add_unusual(Parser& parser, const Item& item, Value value, ArgumentList& out, Value& failure);

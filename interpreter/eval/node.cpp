@@ -27,7 +27,12 @@ void leave_call(Error error, Value& result, const Location& at, const char* call
     if (result.kind() != Kind::Error) add_backtrace(result.object(), at, parser.func_name);
 }
 
-Value Message::send(Parser& parser, Value& receiver, Value operand) {
+Value Message::send(Parser& parser, Value& receiver, Value&& operand) {
+    if (operand.kind() != Kind::List) [[likely]] {
+        Argument only{std::move(operand)};
+        only.value.make_single();
+        return send(parser, receiver, Arguments(&only, 1));
+    }
     ArgumentList arguments;
     arguments.add_all(std::move(operand));
     return send(parser, receiver, arguments.get());

@@ -28,15 +28,20 @@ class Node : public Part {
 public:
     virtual Value evaluate(Parser& parser) = 0;
 
-    // For a statement whose value is not wanted. Only a result with a flow means anything.
-    virtual Value perform(Parser& parser) { return evaluate(parser); }
+    // For a statement whose value is not wanted. True when it ends with a flow; only then is that value
+    // stored in `leaving`.
+    virtual bool perform(Parser& parser, Value& leaving) { return leaves(evaluate(parser), leaving); }
 
     // What evaluate() would give, if that can be told without any effect: no call, no object made, no
     // exception. Otherwise nothing, and the parent evaluates after all. Only while runtime.shortcuts holds.
     virtual Glimpse glimpse(Parser&) { return {}; }
 
-    // The two commonest operands, which look() reads without a call.
-    enum class Shape : uint8_t { Other, Constant, Local };
+    // Tells a statement that nothing of its function runs after a `return` in it, and whether the same
+    // holds after it has yielded its value.
+    virtual void place_last_in_function(bool /*value_too*/) {}
+
+    // The nodes that parents deal with without a call: the two commonest operands, and an empty branch.
+    enum class Shape : uint8_t { Other, Constant, Local, Nothing };
     Shape shape = Shape::Other;
 
     // How many levels a glimpse of this node goes down; 0 when it never succeeds.
@@ -44,7 +49,18 @@ public:
 
     bool can_glimpse() const { return glimpse_depth > 0 && runtime.shortcuts; }
 
+    // Whether a glimpse that shows a number shows a new one, which a parent may keep unboxed.
+    bool makes_numbers = false;
+
 protected:
+    static bool leaves(Value&& value, Value& leaving) {
+        if (!value.flow()) [[likely]] {
+            return false;
+        }
+        leaving = std::move(value);
+        return true;
+    }
+
     // For a node that can be glimpsed if all these can. The limit bounds the work lost by a failure.
     void glimpse_through(std::initializer_list<const Node*> children) {
         constexpr uint8_t kDeepest = 24;
@@ -107,7 +123,7 @@ public:
     }
 
     // The operand, or all the values of a list, are the arguments.
-    Value send(Parser& parser, Value& receiver, Value operand);
+    Value send(Parser& parser, Value& receiver, Value&& operand);
 
 private:
     Name name_;

@@ -11,16 +11,20 @@ public:
     Binary(uint32_t type, Node* left, Node* right, const Location& at)
         : left_(left), right_(right), operator_(type, at) {
         if (type != AST_TYPE_POW) glimpse_through({left, right});
+        makes_numbers = true;
     }
 
 protected:
-    Value evaluate_operands(Parser& parser) {
+    template <uint32_t kOp>
+    [[gnu::noinline]] Value evaluate_operands(Parser& parser) {
         Value left = left_->evaluate(parser);
         if (left.is_raised()) return left;
         left.make_single();
         Value right = operator_.operand(parser, right_);
         if (right.is_raised()) return right;
-        return operator_.apply(parser, left, std::move(right));
+        const Glimpse result =
+            runtime.shortcuts ? calculate<kOp>(left.glimpse(), right.glimpse()) : Glimpse{};
+        return result.kind != Kind::None ? value_of(result) : operator_.call(parser, left, std::move(right));
     }
 
     Node* left_;
@@ -29,21 +33,37 @@ protected:
 };
 
 template <uint32_t kOp>
-class BinaryOf final : public Binary {
+class BinaryOf : public Binary {
 public:
     BinaryOf(Node* left, Node* right, const Location& at) : Binary(kOp, left, right, at) {}
 
-    Value evaluate(Parser& parser) override {
+    Value evaluate(Parser& parser) final {
         if (can_glimpse()) {
             if (const Glimpse result = glimpse(parser); result.kind != Kind::None) return value_of(result);
         }
-        return evaluate_operands(parser);
+        return evaluate_operands<kOp>(parser);
     }
 
-    Glimpse glimpse(Parser& parser) override {
+    [[gnu::noinline]] Glimpse glimpse(Parser& parser) override {
         const Glimpse left = look(left_, parser);
         if (left.kind == Kind::None || left.kind == Kind::Object) return {};
         return calculate<kOp>(left, look(right_, parser));
+    }
+};
+
+// Between two leaves, as most operators stand, the usual case needs neither a call nor a stack frame.
+template <uint32_t kOp>
+class BinaryOfLeaves final : public BinaryOf<kOp> {
+public:
+    using BinaryOf<kOp>::BinaryOf;
+
+    Glimpse glimpse(Parser& parser) override {
+        const Glimpse left = look_at_leaf(this->left_, parser);
+        const Glimpse right = look_at_leaf(this->right_, parser);
+        if (left.kind == Kind::Integer && right.kind == Kind::Integer)
+            return calculate_integers<kOp>(left.integer(), right.integer());
+        if (left.is_number() && right.is_number()) return calculate_reals<kOp>(as_real(left), as_real(right));
+        return BinaryOf<kOp>::glimpse(parser);
     }
 };
 
@@ -52,6 +72,7 @@ public:
     Unary(uint32_t type, Node* operand, const Location& at)
         : operand_(operand), message_(intern(op_to_ms(type)), at) {
         if (type == AST_TYPE_UMINUS) glimpse_through({operand});
+        makes_numbers = true;
     }
 
     Value evaluate(Parser& parser) override {
@@ -90,7 +111,7 @@ Operator::Operator(uint32_t type, const Location& at)
 Value Operator::apply(Parser& parser, Value& left, Value right) {
     if (const Glimpse result = calculate(left.glimpse(), right.glimpse()); result.kind != Kind::None)
         return value_of(result);
-    return message_.send(parser, left, std::move(right));
+    return call(parser, left, std::move(right));
 }
 
 Value Operator::no_operand(Parser& parser) const {
@@ -101,6 +122,7 @@ Node* Compiler::binary(const zav_ast_t& tree) {
     Node* left = required(tree.child1);
     Node* right = required(tree.child2);
     return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
+        if (is_leaf(left) && is_leaf(right)) return make<BinaryOfLeaves<kOp>>(left, right, location_of(tree));
         return make<BinaryOf<kOp>>(left, right, location_of(tree));
     });
 }

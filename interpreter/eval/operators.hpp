@@ -18,6 +18,11 @@ public:
         return runtime.shortcuts ? calculation_(left, right) : Glimpse{};
     }
 
+    Value call(Parser& parser, Value& left, Value&& right) {
+        return message_.send(parser, left, std::move(right));
+    }
+
+    // The one or the other.
     Value apply(Parser& parser, Value& left, Value right);
 
     // Evaluates the right operand, which must yield something.

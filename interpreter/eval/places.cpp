@@ -91,9 +91,7 @@ Place* Compiler::untraced_place(const zav_ast_t& tree) {
         case ZAV_SYMBOL_GVAR: return make<GlobalPlace>(name, creates, at);
         case ZAV_SYMBOL_IVAR: return make<InstancePlace>(name, creates, at);
         case ZAV_SYMBOL_CVAR: return make<ClassPlace>(name, creates, at);
-        default:
-            if (creates) locals.insert(name);
-            return make<LocalPlace>(name, creates, at);
+        default: return make<LocalPlace>(name, creates, at);
     }
 }
 

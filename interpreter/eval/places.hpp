@@ -50,9 +50,16 @@ class LocalPlace final : public Place {
 public:
     using Place::Place;
 
-    Slot find(Parser& parser) override {
-        const Slot local = find_in(parser.local_scope);
-        return local.entry || creates_ ? local : find_enclosing(parser);
+    [[gnu::always_inline]] Slot find(Parser& parser) override {
+        if (Entry* entry = find_at_hint(parser)) [[likely]] {
+            return {as_object(parser.local_scope), entry};
+        }
+        return find_beyond_hint(parser);
+    }
+
+    // Null unless the variable is a local one and lies where it did last time.
+    Entry* find_at_hint(Parser& parser) const {
+        return as_object(parser.local_scope)->variables.at_hint(name_, hint_);
     }
 
     Slot resolve(Parser& parser, Value& held) override {
@@ -61,7 +68,18 @@ public:
     }
 
 private:
-    Slot find_enclosing(Parser& parser) {
+    // Mostly a global that a function reads, or a variable of the scope that a closure was made in.
+    [[gnu::noinline]] Slot find_beyond_hint(Parser& parser) {
+        const zavkl_sl_node_t* nearest = parser.scope_stack->top;
+        if (nearest && !creates_ && !as_object(parser.local_scope)->variables.may_hold(name_)) {
+            auto* scope = static_cast<Object*>(nearest->data);
+            if (Entry* entry = scope->variables.at_hint(name_, enclosing_hint_)) return {scope, entry};
+        }
+        return search(parser);
+    }
+
+    [[gnu::noinline]] Slot search(Parser& parser) {
+        if (const Slot local = find_in(parser.local_scope); local.entry || creates_) return local;
         for (const zavkl_sl_node_t* node = parser.scope_stack->top; node; node = node->next) {
             auto* scope = static_cast<Object*>(node->data);
             if (Entry* entry = scope->variables.find(name_, enclosing_hint_)) return {scope, entry};
@@ -72,7 +90,7 @@ private:
     uint32_t enclosing_hint_ = 0;
 };
 
-// A variable of the object that one of the parser's fields names: @x or @@x.
+// A variable of the object that one of the parser's fields names: @x or #x.
 template <zavkl_obj_t* Parser::*kOwner>
 class FieldPlace final : public Place {
 public:
@@ -94,30 +112,52 @@ public:
 using InstancePlace = FieldPlace<&Parser::self>;
 using ClassPlace = FieldPlace<&Parser::current_class>;
 
-// The value of a variable. P is the place's own class where calling it directly pays.
+// How a node keeps its place: the two common kinds inside itself, where they are called directly.
+template <typename P>
+using KeptPlace = std::conditional_t<std::is_abstract_v<P>, P&, P>;
+
+// The value of a variable.
 template <typename P>
 class Read final : public Node {
 public:
-    explicit Read(P* place) : place_(place) {
+    explicit Read(P* place) : place_(*place) {
         glimpse_depth = 1;
-        if (std::is_same_v<P, LocalPlace>) shape = Shape::Local;
+        if (kIsLocal) shape = Shape::Local;
     }
 
     Value evaluate(Parser& parser) override {
+        const auto [owner, entry] = place_.find(parser);
+        if (!entry || entry->cell.glimpse().kind == Kind::None) [[unlikely]] {
+            return resolve(parser);
+        }
+        // A scope that no closure has captured goes with the call.
+        const bool last_time =
+            is_last_ && owner == parser.local_scope && owner->uses == 1 && !entry->variable;
+        return last_time ? entry->cell.get_for_last_time() : entry->cell.get();
+    }
+
+    [[gnu::always_inline]] Glimpse glimpse(Parser& parser) override {
+        const Entry* entry = place_.find(parser).entry;
+        return entry ? entry->cell.glimpse() : Glimpse{};
+    }
+
+    const P& place() const { return place_; }
+
+    void place_last_in_function(bool value_too) override { is_last_ = kIsLocal && value_too; }
+
+private:
+    static constexpr bool kIsLocal = std::is_same_v<P, LocalPlace>;
+
+    [[gnu::noinline]] Value resolve(Parser& parser) {
         Value held;
-        const Slot slot = place_->resolve(parser, held);
+        const Slot slot = place_.resolve(parser, held);
         if (!slot.entry) return held;
         Object* object = slot.entry->cell.object();
         return object ? Value::of(object) : Value::nil();
     }
 
-    Glimpse glimpse(Parser& parser) override {
-        const Entry* entry = place_->find(parser).entry;
-        return entry ? entry->cell.glimpse() : Glimpse{};
-    }
-
-private:
-    P* place_;
+    bool is_last_ = false;
+    KeptPlace<P> place_;
 };
 
 // A literal that may stay unboxed: a number that fits, nil, true or false.
@@ -126,6 +166,7 @@ public:
     Constant(Glimpse value, const Location& at) : value_(value), at_(at) {
         glimpse_depth = 1;
         shape = Shape::Constant;
+        makes_numbers = true;
     }
 
     Value evaluate(Parser& parser) override {
@@ -140,6 +181,17 @@ private:
     Glimpse value_;
     Location at_;
 };
+
+inline bool is_leaf(const Node* node) {
+    return node->shape == Node::Shape::Local || node->shape == Node::Shape::Constant;
+}
+
+// Like look() for a leaf, but it gives up rather than call anything.
+[[gnu::always_inline]] inline Glimpse look_at_leaf(Node* leaf, Parser& parser) {
+    if (leaf->shape == Node::Shape::Constant) return static_cast<Constant*>(leaf)->glimpse(parser);
+    const Entry* entry = static_cast<Read<LocalPlace>*>(leaf)->place().find_at_hint(parser);
+    return entry ? entry->cell.glimpse() : Glimpse{};
+}
 
 [[gnu::always_inline]] inline Glimpse look(Node* node, Parser& parser) {
     if (node->shape == Node::Shape::Local) return static_cast<Read<LocalPlace>*>(node)->glimpse(parser);

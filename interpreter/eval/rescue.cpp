@@ -19,7 +19,7 @@ public:
         return result;
     }
 
-    Value perform(Parser& parser) override { return statements_->perform(parser); }
+    bool perform(Parser& parser, Value& leaving) override { return statements_->perform(parser, leaving); }
 
 private:
     Node* statements_;
@@ -70,7 +70,8 @@ public:
             if (Value value = else_part->evaluate(parser); !value.is_nothing()) result = std::move(value);
         }
         if (ensure_part) {
-            if (Value value = ensure_part->perform(parser); value.is_raised()) result = std::move(value);
+            if (Value value; ensure_part->perform(parser, value) && value.is_raised())
+                result = std::move(value);
         }
         if (result.is_nothing()) result.make_single();
         return result;
@@ -85,11 +86,16 @@ public:
 
 }  // namespace
 
+bool Compiler::is_plain_body(const zav_ast_t& tree) {
+    if (tree.type != AST_TYPE_BODY || traced(&tree)) return false;
+    const auto& parts = *static_cast<const zav_ast_bodystmt_t*>(tree.value);
+    return !parts.rescue && !parts.else_part && !parts.ensure_part;
+}
+
 Node* Compiler::body(const zav_ast_t& tree) {
     const auto& parts = *static_cast<const zav_ast_bodystmt_t*>(tree.value);
     Node* statement_list = required(parts.statements);
-    if (!parts.rescue && !parts.else_part && !parts.ensure_part && !traced(&tree))
-        return make<PlainBody>(statement_list);
+    if (is_plain_body(tree)) return make<PlainBody>(statement_list);
 
     auto* node = make<GuardedBody>();
     node->statements = statement_list;

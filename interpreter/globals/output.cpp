@@ -39,7 +39,7 @@ Result<std::vector<std::string>> columns_of(Call& call) {
     std::vector<std::string> columns;
     for (Argument& argument : call.arguments()) {
         if (argument.name) continue;
-        Elements* elements = formats ? formats->as<Array>() : nullptr;
+        ArrayData* elements = formats ? formats->as<Array>() : nullptr;
         const size_t index = columns.size();
         Value format = elements && index < elements->cells().size() ? elements->at(index) : Value();
         columns.push_back(ZAV_TRY(column_of(argument.value, std::move(format), bar)));

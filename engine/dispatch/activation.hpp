@@ -1,0 +1,76 @@
+// One call of a script function: its local scope, from the binding of the arguments to the end.
+#pragma once
+
+#include "engine/dispatch/function.hpp"
+#include "engine/objects/heap.hpp"
+
+namespace zav {
+
+// What a function that is no closure sees beyond its own variables: the main object alone.
+inline constinit zavkl_sl_node_t main_scope_node{};
+inline constinit zavkl_stk_t main_scope_stack{&main_scope_node, 1};
+
+class Activation {
+public:
+    [[gnu::always_inline]] explicit Activation(const Function& function)
+        : script_(function.script), captured_(function.captured), scope_(new_scope()) {}
+    Activation(const Activation&) = delete;
+    [[gnu::always_inline]] ~Activation() {
+        if (scope_) [[unlikely]] {
+            release(scope_);
+        }
+    }
+
+    const Script& script() const { return *script_; }
+    Object* scope() const { return scope_; }
+
+    // Makes an empty variable for each formal of a regular script. They stay in place until run().
+    [[gnu::always_inline]] Entry* declare_formals() {
+        for (const Formal& formal : script_->routine->formals) scope_->variables.add_to_reserved(formal.name);
+        return scope_->variables.first();
+    }
+
+    // Runs the body and ends the scope.
+    [[gnu::always_inline]] Value run(zav_parser_t& parser, const char* name, zavkl_obj_t* self) {
+        Value result = [&] {
+            const bool leaves_body = (parser.in_class | parser.in_package) && parser.self != self;
+            const Override receiver(parser.self, self);
+            const Override function_name(parser.func_name, name);
+            const Override local_scope(parser.local_scope, scope_);
+            const Override scope_stack(parser.scope_stack, captured_ ? &captured_->stack : &main_scope_stack);
+            return leaves_body ? run_outside_body(parser) : script_->routine->run(parser);
+        }();
+        release_scope(std::exchange(scope_, nullptr));
+        if (result.kind() >= Kind::Object) spare(result);
+        if (!captured_) result.clear_flow(Value::kReturn);
+        return result;
+    }
+
+private:
+    // A function called in a class or package body may define for it, but not a method of another receiver.
+    Value run_outside_body(zav_parser_t& parser) const;
+
+    // The result outlives the scope whose variables held it, and is not tested for deletion on that account.
+    static void spare(Value& result) {
+        for (Value& value : result.values()) {
+            if (value.kind() == Kind::Object) value.object()->marks &= ~Object::kTestPutOff;
+        }
+    }
+
+    const Counted<Script> script_;
+    const Counted<Captured> captured_;
+    Object* scope_;
+};
+
+// Makes `super` and class variables refer to where a method was found, for as long as it runs.
+class MethodScope {
+public:
+    MethodScope(zav_parser_t& parser, Name method, Object* klass)
+        : name_(parser.method_name, method->c_str()), class_(parser.current_class, klass) {}
+
+private:
+    Override<const char*> name_;
+    Override<zavkl_obj_t*> class_;
+};
+
+}  // namespace zav

@@ -1,0 +1,39 @@
+// Shared ownership without atomic operations, which a call would pay twice once MPI has started a thread.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+namespace zav {
+
+// T has a public member `size_t owners = 0`.
+template <typename T>
+class Counted {
+public:
+    Counted() = default;
+    explicit Counted(T* made) : target_(made) {
+        if (target_) ++target_->owners;
+    }
+    Counted(const Counted& other) : Counted(other.target_) {}
+    Counted(Counted&& other) noexcept : target_(std::exchange(other.target_, nullptr)) {}
+    Counted& operator=(Counted other) noexcept {
+        std::swap(target_, other.target_);
+        return *this;
+    }
+    ~Counted() {
+        if (target_ && --target_->owners == 0) [[unlikely]] {
+            destroy(target_);
+        }
+    }
+
+    explicit operator bool() const { return target_; }
+    T& operator*() const { return *target_; }
+    T* operator->() const { return target_; }
+
+private:
+    [[gnu::noinline]] static void destroy(T* target) { delete target; }
+
+    T* target_ = nullptr;
+};
+
+}  // namespace zav

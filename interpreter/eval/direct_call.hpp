@@ -1,0 +1,71 @@
+// The shortcut for calls of script functions.
+//
+// Which formal an argument goes to depends only on how the call is written and on the function's formals.
+// A call site works that out once, and then evaluates its arguments straight into the new scope.
+#pragma once
+
+#include "engine/dispatch/activation.hpp"
+#include "interpreter/eval/lists.hpp"
+
+namespace zav::eval {
+
+class DirectCall {
+public:
+    // Whether this call of the function can be made directly.
+    bool suits(const Function* function, const ExpressionList& arguments) {
+        if (!function || !function->script || !runtime.shortcuts || stack_exhausted()) return false;
+        if (function->script->routine->serial != planned_for_) [[unlikely]] {
+            plan(*function->script, arguments);
+        }
+        return possible_;
+    }
+
+    // Evaluates the arguments into the activation's scope. False when one of them raised; `failure` is then
+    // the exception.
+    [[gnu::always_inline]] bool bind(Parser& parser, const ExpressionList& arguments, Activation& call,
+                                     Value& failure) const {
+        // An argument may run this same site for another function, and so change the plan.
+        uint64_t places = places_;
+        uint32_t defaulted = defaulted_;
+        Entry* formals = call.declare_formals();
+        for (const ExpressionList::Item& item : arguments.items) {
+            Cell& cell = formals[places & kPlaceMask].cell;
+            places >>= kPlaceBits;
+            if (item.node->makes_numbers && item.node->glimpse_depth > 0 && runtime.shortcuts) {
+                if (const Glimpse number = item.node->glimpse(parser); number.is_number()) {
+                    cell = Cell::of_number(number);
+                    continue;
+                }
+            }
+            Value value = item.node->evaluate(parser);
+            if (value.is_raised() || value.is_nothing()) [[unlikely]] {
+                failure = abandon(parser, call, std::move(value));
+                return false;
+            }
+            cell = Cell::take(std::move(value));
+        }
+        for (; defaulted; defaulted &= defaulted - 1) {
+            const int place = std::countr_zero(defaulted);
+            formals[place].cell = Cell::hold(call.script().defaults[place].get());
+        }
+        return true;
+    }
+
+    // Takes bound arguments out of the scope again, for a call that has to go the general way after all.
+    static void unbind(const ExpressionList& arguments, Activation& call, ArgumentList& out);
+
+private:
+    static constexpr int kPlaceBits = 4;
+    static constexpr uint64_t kPlaceMask = (1 << kPlaceBits) - 1;
+    static_assert(Table::kScopeRoom <= kPlaceMask + 1);
+
+    void plan(const Script& script, const ExpressionList& arguments);
+    static Value abandon(Parser& parser, Activation& call, Value argument);
+
+    uint64_t planned_for_ = 0;  // a routine's serial
+    uint64_t places_ = 0;       // for each argument in turn, the place of its formal
+    uint32_t defaulted_ = 0;    // a bit for each formal that gets no argument
+    bool possible_ = false;
+};
+
+}  // namespace zav::eval
