@@ -20,7 +20,7 @@ enum {
 /* The family of the operating system that the library was built for. */
 uint32_t zavkl_mach_os(void);
 
-/* The logical processors that the process was given at its start; 0 when the system does not tell. */
+/* The logical processors that the process may use; 0 when the system does not tell. */
 int32_t zavkl_mach_os_cpu_num(void);
 
 /* Zeroes the buffer, writes as much of the system's name as fits before a NUL, and returns the buffer. For

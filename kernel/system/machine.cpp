@@ -18,7 +18,7 @@ uint32_t zavkl_mach_os() {
 }
 
 int32_t zavkl_mach_os_cpu_num() {
-    return static_cast<int32_t>(os::process_affinity().size());
+    return static_cast<int32_t>(os::usable_processors().size());
 }
 
 char* zavkl_mach_os_name(char* buffer, int32_t size) {
