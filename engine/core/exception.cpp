@@ -71,15 +71,17 @@ void write(Text& text, const BacktraceEntry& entry) {
     text.append(*std::get_if<std::string>(&entry));
 }
 
-struct Exception {
-    struct Data {
-        std::optional<std::string> message;
-        Place in_script;
-        Place in_source;  // of the C code that raised it; has no columns
-        std::vector<BacktraceEntry> backtrace;
+struct zav_exc_t {
+    std::optional<std::string> message;
+    Place in_script;
+    Place in_source;  // of the C code that raised it; has no columns
+    std::vector<BacktraceEntry> backtrace;
 
-        void reset() { backtrace.clear(); }
-    };
+    void reset() { backtrace.clear(); }
+};
+
+struct Exception {
+    using Data = zav_exc_t;
     static constexpr uint32_t kType = ZAV_DTYPE_EXCEPTION;
     static zavkl_obj_t* klass() { return ZavExceptionClass; }
 };
@@ -88,7 +90,7 @@ struct Exception {
 
 Error describe(Call& call) {
     static const Name kDefmsg = intern("defmsg");
-    const Exception::Data& data = *ZAV_TRY(call.receiver<Exception>());
+    const zav_exc_t& data = *ZAV_TRY(call.receiver<Exception>());
     Object* self = call.self().object();
 
     Text text;
@@ -134,7 +136,7 @@ Error backtrace(Call& call) {
 
 Error backtrace_add(Call& call) {
     constexpr const char* kContext = "Cannot add string to backtrace.";
-    Exception::Data& data = *ZAV_TRY(call.receiver<Exception>());
+    zav_exc_t& data = *ZAV_TRY(call.receiver<Exception>());
     if (call.count() == 0 || !call.arguments().back().value.has_data(ZAV_DTYPE_STRING)) {
         return fail(ZavArgTypeIncorrectEC, "Expecting string as the input parameter.").wrap(kContext);
     }
@@ -209,7 +211,7 @@ Result<Value> new_exception(zavkl_obj_t* klass) {
 
 // Makes the chain's lines the message. They are printed without labels, for which the links become plain.
 void take_message(Value& exception, zavkl_error_t* chain) {
-    Exception::Data* data = exception.as<Exception>();
+    zav_exc_t* data = exception.as<Exception>();
     if (!data || !chain) return;
     zavkl_error_set_type_all(chain, ZAVKL_ERROR_TYPE_PLAIN);
     std::string& message = data->message.emplace();
