@@ -1,5 +1,6 @@
 // Methods from C: the lookup order, classes and packages, Func objects and their arguments.
 #include <zav/arguments.h>
+#include <zav/config.h>
 #include <zav/parser.h>
 #include <zav/special.h>
 
@@ -227,7 +228,9 @@ TEST_F(Functions, AFunctionInCSeesItsCallAndMayAnswerWithSeveralValues) {
     ASSERT_OK(zav_obj_add_method_cfunc_i(object, "echo", echo, 0, nullptr, nullptr, 0, 0, &func, nullptr,
                                          nullptr, pool(), pool()));
     ASSERT_OK(zav_func_set_cfuncdata(func, &events));
-    EXPECT_EQ(run_with(object, "print(it.echo(1, 2), it.echo())"), "1 2 true\n");
+    ZavPrintLastExprResult = 1;
+    EXPECT_EQ(run_with(object, "it.echo(1, 2)\nit.echo()"), "=> 1,2\n=> true\n");
+    ZavPrintLastExprResult = 0;
     EXPECT_EQ(events, "echo on self");
     EXPECT_EQ(messages(zav_func_set_cfuncdata(evaluate("{ ||: 1 }"), nullptr)),
               "Cannot set data for c-function.|Incorrect function type.");
