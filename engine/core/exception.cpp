@@ -6,6 +6,7 @@
 
 #include <zav/exception.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <variant>
@@ -34,8 +35,13 @@ namespace {
 
 constexpr const char* kCannotCreate = "Cannot create Exception instance.";
 
+// The same few texts come again and again, at the same addresses, and comparing is quicker than hashing.
 Name intern_if_given(const char* text) {
-    return text ? intern(text) : nullptr;
+    static constinit std::array<Name, 61> recent{};
+    if (!text) return nullptr;
+    Name& name = recent[reinterpret_cast<uintptr_t>(text) % recent.size()];
+    if (!name || (name->c_str() != text && name->text != text)) name = intern(text);
+    return name;
 }
 
 const char* text_or(Name name, const char* missing) {
@@ -54,7 +60,7 @@ struct Place {
         const Name input = location.input ? location.input : at.input;
         at = location;
         at.input = input;
-        if (function_name) function = intern(function_name);
+        if (function_name) function = intern_if_given(function_name);
     }
 
     void write(Text& text, const char* missing) const {
