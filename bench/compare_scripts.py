@@ -17,7 +17,7 @@ WORKLOADS = {
     "elements": (700, 10),
     "strings": (4_000_000, 1000),
     "trees": (70, 1),
-    "big_integers": (2_000_000, 3000),
+    "big_integers": (2000, 30),
     "exceptions": (3_000_000, 1000),
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "classes/collections/array.hpp"
+#include "platform/os/pages.hpp"
 
 namespace zav {
 
@@ -12,6 +13,7 @@ Error ArrayData::reserve(size_t capacity) {
     if (capacity <= capacity_) return {};
     void* block = cells_;
     ZAV_TRY(zavkl_mem_realloc(capacity * sizeof(Cell), &block));
+    os::prefer_huge_pages(block, capacity * sizeof(Cell));
     cells_ = static_cast<Cell*>(block);
     capacity_ = capacity;
     return {};

@@ -3,6 +3,8 @@
 //
 // A real result shows by itself whether it overflowed or underflowed. Only the complex functions, where
 // that can happen on the way, pay for a look at the floating-point flags.
+#include "classes/numbers/math.hpp"
+
 #include <zav/math.h>
 
 #include <cfenv>
@@ -14,7 +16,6 @@ zavkl_obj_t* ZavMathPackage = nullptr;
 namespace zav {
 namespace {
 
-using RealFunction = double (*)(double);
 using ComplexFunction = ComplexDouble (*)(const ComplexDouble&);
 using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
@@ -192,7 +193,19 @@ constexpr Method kFunctions[] = {
     {"log", logarithm},
 };
 
+constexpr RealFunction kRealFunctions[] = {std::sin,  std::asin, std::cos, std::acos, std::tan,
+                                           std::atan, std::exp,  std::abs, std::sqrt, std::log};
+static_assert(std::size(kRealFunctions) == std::size(kFunctions), "one for each function, in the same order");
+
 }  // namespace
+
+RealFunction real_function_behind(Builtin builtin) {
+    for (size_t i = 0; i < std::size(kFunctions); ++i) {
+        if (kFunctions[i].builtin == builtin) return kRealFunctions[i];
+    }
+    return nullptr;
+}
+
 }  // namespace zav
 
 using namespace zav;

@@ -29,7 +29,8 @@ size_t block_size(size_t capacity) {
     constexpr size_t kLargeStep = size_t{1} << 20;
     if (capacity <= 1) return 0;
     if (capacity <= kSmallest) return kSmallest;
-    return capacity <= kLargeStep ? std::bit_ceil(capacity) : (capacity / kLargeStep + 1) * kLargeStep;
+    return capacity <= kLargeStep ? std::bit_ceil(capacity)
+                                  : (capacity + kLargeStep - 1) / kLargeStep * kLargeStep;
 }
 
 Result<Value> concatenation(std::string_view first, std::string_view second = {}) {

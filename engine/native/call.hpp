@@ -156,7 +156,7 @@ Error define_package(zavkl_obj_t** out, const char* name);
 // Instance methods of a class, or the methods that a package lends.
 Error add_methods(zavkl_obj_t* package, Methods methods);
 
-// Methods of the object itself, as in Symbol.new() or Math.sqrt().
+// Methods of the object itself, as in Symbol.new().
 Error add_own_methods(zavkl_obj_t* object, Methods methods);
 
 // Functions bound as variables.

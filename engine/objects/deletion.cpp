@@ -50,7 +50,12 @@ bool meets_test(const Object* object) {
 bool dies_unobserved(Object* object) {
     if (!runtime.shortcuts || !is_bare(object) || object->variables.size() > 0) return false;
     const DataOps* ops = data_ops[object->inline_type];
-    return !(ops && ops->visit_held) && !has_foreign_fini(object);
+    bool holds_objects = false;
+    if (ops && ops->visit_held) {
+        ops->visit_held(zav_obj_get_data(object, object->inline_type),
+                        [&](Object* held) { holds_objects |= held != nullptr; });
+    }
+    return !holds_objects && !has_foreign_fini(object);
 }
 
 // ---- Destruction
@@ -179,11 +184,6 @@ Error run_finis(Object* object, Finis which) {
 
 // For an object that meets the test and is not pinned.
 void delete_unheld(Object* object) {
-    if (object->plain != Kind::None && runtime.shortcuts && is_bare(object) &&
-        object->variables.size() == 0) {
-        object->variables.clear();
-        return free_block(object);
-    }
     if (nested_deletions >= kMostNestedDeletions) {
         pin(object);
         object->marks |= Object::kTestPutOff;
@@ -200,6 +200,19 @@ void delete_unheld(Object* object) {
     --nested_deletions;
 }
 
+// For an object that nobody holds or pins.
+[[gnu::noinline]] void object_dropped(Object* object) {
+    if (object->dead()) return free_dead(object);
+    const bool test_due = object->marks & Object::kTestPutOff;
+    object->marks &= ~Object::kTestPutOff;
+    if (object->flags & ZAV_OBJ_KEEP) return;
+    if (test_due || dies_unobserved(object)) {
+        delete_unheld(object);
+    } else {
+        list_as_unheld(object);
+    }
+}
+
 void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
     const ParserScope scope(parser);
     sweep(only_of);
@@ -213,15 +226,8 @@ Object* expose(Object* object) {
 }
 
 void last_pin_dropped(Object* object) {
-    if (object->dead()) return free_dead(object);
-    const bool test_due = object->marks & Object::kTestPutOff;
-    object->marks &= ~Object::kTestPutOff;
-    if (object->flags & ZAV_OBJ_KEEP) return;
-    if (test_due || dies_unobserved(object)) {
-        delete_unheld(object);
-    } else {
-        list_as_unheld(object);
-    }
+    if (is_mere_box(object)) return free_block(object);
+    object_dropped(object);
 }
 
 void last_use_dropped(Object* object) {

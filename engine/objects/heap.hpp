@@ -45,6 +45,12 @@ inline bool is_bare(const Object* object) {
     return !object->extras && !object->rare && !object->unheld_place;
 }
 
+// Whether the object is a number and has nothing else to it: it can be freed or overwritten as it is.
+inline bool is_mere_box(const Object* object) {
+    return object->plain != Kind::None && runtime.shortcuts && is_bare(object) && !object->flags &&
+           !object->variables.has_storage();
+}
+
 Object* allocate_scope();
 
 // A call's local scope, on which the call has one use count.

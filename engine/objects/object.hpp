@@ -23,7 +23,7 @@ namespace zav {
 struct Rare;
 
 struct Object : zavkl_obj_t {
-    enum Mark : uint16_t {
+    enum Mark : uint8_t {
         kTestPutOff = 1 << 0,  // met a deletion test while pinned
         kDying = 1 << 1,       // its deletion has begun
         kDead = 1 << 2,        // destroyed; the block waits for the last holder to let go
@@ -38,7 +38,7 @@ struct Object : zavkl_obj_t {
     int64_t uses;
     uint32_t pins;
     uint32_t flags;
-    uint16_t marks;
+    uint8_t marks;
     uint8_t inline_type;    // the data type of `payload`, or 0
     Kind plain;             // Integer or Float while it is nothing more than a box for one, else None
     uint32_t unheld_place;  // its position on the unheld list plus one, or 0
@@ -50,7 +50,7 @@ struct Object : zavkl_obj_t {
 
     bool dead() const { return marks & kDead; }
 };
-static_assert(sizeof(Object) <= 136);
+static_assert(sizeof(Object) == 128);
 
 inline Object* as_object(zavkl_obj_t* object) {
     return static_cast<Object*>(object);

@@ -113,7 +113,7 @@ public:
 
     // Removes every entry, first to last, and frees the storage. The owner must do this before it goes.
     void clear() {
-        if (storage_ != &no_storage_) clear_storage();
+        if (has_storage()) clear_storage();
     }
 
     // ---- For local scopes, whose tables are used again and again
@@ -131,6 +131,7 @@ public:
     // done, when the table has grown or C code has had a hand in it.
     bool empty_for_reuse();
 
+    bool has_storage() const { return storage_ != &no_storage_; }
     uint32_t size() const { return storage_->end - storage_->gaps; }
 
     // A copy, so that the caller can go through it while scripts run.

@@ -62,6 +62,10 @@ Glimpse calculate_reals(double a, double b) {
     if constexpr (kOp == AST_TYPE_MINUS) return if_normal(a - b);
     if constexpr (kOp == AST_TYPE_MULT) return if_normal(a * b);
     if constexpr (kOp == AST_TYPE_DIV) return if_normal(a / b);
+    if constexpr (kOp == AST_TYPE_POW) {
+        const double power = b > 0 ? std::pow(a, b) : 0;
+        return std::isnormal(power) ? Glimpse::of(power) : Glimpse{};
+    }
     return std::isunordered(a, b) ? Glimpse{} : compare<kOp>(a, b);
 }
 

@@ -3,7 +3,9 @@
 // The right side is always evaluated first. The value of an assignment is the very object assigned, which
 // takes a box; so each node has a perform() that spares it where nobody wants the value.
 #include <algorithm>
+#include <cstring>
 
+#include "engine/objects/heap.hpp"
 #include "engine/objects/variable.hpp"
 #include "interpreter/eval/access.hpp"
 #include "interpreter/eval/compiler.hpp"
@@ -34,7 +36,13 @@ inline Value store(Entry& entry, Value&& value, const Location& at, Parser& pars
 // False when there is no variable, or one that somebody watches.
 inline bool store_number(Entry* entry, Glimpse number) {
     if (!entry || entry->variable) return false;
-    std::exchange(entry->cell, Cell::of_number(number)).release();
+    // A variable that was boxed once is likely to be again, so a box that only it holds is used anew.
+    Object* box = entry->cell.is_boxed() ? entry->cell.object() : nullptr;
+    if (box && box->plain == number.kind && box->uses == 1 && !box->pins && is_mere_box(box)) {
+        std::memcpy(box->payload, &number.bits, sizeof number.bits);
+    } else {
+        std::exchange(entry->cell, Cell::of_number(number)).release();
+    }
     return true;
 }
 
@@ -103,7 +111,10 @@ class UpdateVariable final : public Node {
 public:
     UpdateVariable(P* place, Node* value, Operator op) : place_(*place), value_(value), operator_(op) {}
 
-    Value evaluate(Parser& parser) override { return update(parser, operator_.operand(parser, value_)); }
+    Value evaluate(Parser& parser) override {
+        Entry* entry = value_->can_glimpse() ? update_in_place(parser, look(value_, parser)) : nullptr;
+        return entry ? entry->cell.get() : update(parser, operator_.operand(parser, value_));
+    }
 
     bool perform(Parser& parser, Value& leaving) override {
         if (value_->can_glimpse() && update_in_place(parser, look(value_, parser))) return false;
@@ -111,11 +122,12 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] bool update_in_place(Parser& parser, Glimpse operand) {
+    // The variable, or null when it has to be done the general way.
+    [[gnu::always_inline]] Entry* update_in_place(Parser& parser, Glimpse operand) {
         Entry* entry = place_.find(parser).entry;
-        if (!entry) return false;
+        if (!entry) return nullptr;
         const Glimpse result = operator_.calculate(entry->cell.glimpse(), operand);
-        return result.kind != Kind::None && store_number(entry, result);
+        return result.kind != Kind::None && store_number(entry, result) ? entry : nullptr;
     }
 
     [[gnu::noinline]] Value update_and_drop(Parser& parser) {

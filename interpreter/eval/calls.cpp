@@ -1,13 +1,15 @@
 // Calls of functions, of methods and of the superclass's method.
+#include <cmath>
 #include <optional>
 
+#include "classes/numbers/math.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/direct_call.hpp"
 
 namespace zav::eval {
 namespace {
 
-class FunctionCall final : public Node {
+class FunctionCall : public Node {
 public:
     FunctionCall(Node* callee, Name name, ExpressionList arguments, const Location& at)
         : callee_(callee), name_(name), arguments_(std::move(arguments)), at_(at) {}
@@ -60,6 +62,40 @@ private:
     ExpressionList arguments_;
     Location at_;
     DirectCall direct_;
+};
+
+// A call written `Scope::name(x)`, which is how the functions of Math are called.
+class ScopedCall final : public FunctionCall {
+public:
+    ScopedCall(Node* callee, Name name, ExpressionList arguments, const Location& at)
+        : FunctionCall(callee, name, arguments, at),
+          function_(callee),
+          argument_(arguments.plain_item(0, 1)) {
+        glimpse_through({function_, argument_});
+        makes_numbers = true;
+    }
+
+    Value evaluate(Parser& parser) override {
+        const Glimpse result = can_glimpse() ? glimpse(parser) : Glimpse{};
+        return result.kind == Kind::Float ? Value::unboxed(result) : FunctionCall::evaluate(parser);
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        const Glimpse callee = function_->glimpse(parser);
+        const Function* function = callee.kind == Kind::Object ? data_of<Func>(callee.object()) : nullptr;
+        if (!function) return {};
+        if (function->builtin != builtin_) real_ = real_function_behind(builtin_ = function->builtin);
+        const Glimpse x = real_ ? look(argument_, parser) : Glimpse{};
+        if (x.kind != Kind::Float) return {};
+        const double result = real_(x.real());
+        return std::isnormal(result) ? Glimpse::of(result) : Glimpse{};
+    }
+
+private:
+    Node* function_;
+    Node* argument_;
+    Builtin builtin_ = nullptr;
+    RealFunction real_ = nullptr;
 };
 
 class MethodCall final : public Node {
@@ -143,6 +179,9 @@ private:
 Node* Compiler::call(const zav_ast_t& tree) {
     const zav_ast_t* callee = tree.child1;
     const Name name = callee && callee->type == AST_TYPE_VARREF ? name_of(*callee->child1) : nullptr;
+    if (name && callee->child1->type == AST_TYPE_SCOPED_VAR) {
+        return make<ScopedCall>(required(callee), name, list(tree.child2), location_of(tree));
+    }
     return make<FunctionCall>(required(callee), name, list(tree.child2), location_of(tree));
 }
 

@@ -10,7 +10,7 @@ class Binary : public Node {
 public:
     Binary(uint32_t type, Node* left, Node* right, const Location& at)
         : left_(left), right_(right), operator_(type, at) {
-        if (type != AST_TYPE_POW) glimpse_through({left, right});
+        glimpse_through({left, right});
         makes_numbers = true;
     }
 
