@@ -2,6 +2,7 @@
 #include <zav/array.h>
 #include <zav/bigfloat.h>
 #include <zav/biginteger.h>
+#include <zav/bitarray.h>
 #include <zav/class.h>
 #include <zav/comparable.h>
 #include <zav/complex.h>
@@ -56,6 +57,7 @@ Error start_builtins(zav_hostctx_t* host, apr_pool_t* parent, apr_pool_t* tempor
         zav_bigfloatc_engine_init,
         zav_exc_engine_init,
         zav_arr_engine_init,
+        zav_bitarr_engine_init,
         zav_vec_engine_init,
         zav_fvc_engine_init,
         zav_ivc_engine_init,
