@@ -29,6 +29,11 @@ public:
     }
     ~Multiprecision() { end(&record_); }
 
+    void reset() {
+        end(&record_);
+        start(&record_);
+    }
+
     // GMP's macros look into their arguments, and so need get().
     Record* get() { return &record_; }
     const Record* get() const { return &record_; }

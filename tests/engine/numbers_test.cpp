@@ -1,0 +1,103 @@
+// The C API of the number classes and of Math. Their methods are tested by the scripts in scripts/numbers.
+#include <zav/bigfloat.h>
+#include <zav/biginteger.h>
+#include <zav/complex.h>
+#include <zav/float.h>
+#include <zav/integer.h>
+#include <zav/math.h>
+#include <zav/rational.h>
+
+#include "tests/engine/fixture.hpp"
+
+namespace zav::test {
+namespace {
+
+class Numbers : public EngineTest {
+protected:
+    // The class and text of what a call made, or the messages of its failure.
+    std::string outcome(zavkl_error_t* error) {
+        return error ? messages(error) : run_with(made, "print(it.class(), it)");
+    }
+
+    zavkl_obj_t* made = nullptr;
+};
+
+TEST_F(Numbers, AreReadFromText) {
+    const struct {
+        decltype(&zav_bigintc_instance_create_str) create;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {zav_bigintc_instance_create_str, "-0x1F", "BigInteger -31\n"},
+        {zav_bigintc_instance_create_str, "017", "BigInteger 15\n"},
+        {zav_bigintc_instance_create_str, nullptr, "BigInteger 0\n"},
+        {zav_bigintc_instance_create_str, "12a", "Cannot set data for biginteger.|Invalid string: '12a'"},
+        {zav_bigfloatc_instance_create_str, "1e400", "BigFloat 1e+400\n"},
+        {zav_bigfloatc_instance_create_str, "1.5x", "Cannot set data for bigfloat.|Invalid string: '1.5x'"},
+        {zav_rational_instance_create_str, "0x10/-6", "Rational (-8/3)\n"},
+        {zav_rational_instance_create_str, "1/0",
+         "Cannot create rational.|Cannot set data for rational.|Zero denominator"},
+    };
+    for (const auto& [create, text, expected] : cases) {
+        EXPECT_EQ(outcome(create(&made, text, 0, nullptr, pool(), pool())), expected);
+    }
+}
+
+TEST_F(Numbers, CrossToGmpWithin63Bits) {
+    mpz_t big;
+    mpz_init(big);
+    for (const int64_t value : {int64_t{0}, INT64_MAX, -INT64_MAX, INT64_MIN}) {
+        int64_t back = 1;
+        zav_mpz_import_int64(big, value);
+        EXPECT_EQ(mpz_cmp_si(big, value), 0);
+        EXPECT_EQ(zav_mpz_export_int64(big, &back), value != INT64_MIN);
+        EXPECT_EQ(back, value != INT64_MIN ? value : 1);
+    }
+    mpz_clear(big);
+}
+
+TEST_F(Numbers, ShowTheirDataToC) {
+    const auto* ratio = static_cast<mpq_srcptr>(zav_obj_get_data(evaluate("2 ** -3"), ZAV_DTYPE_RATIONAL));
+    EXPECT_EQ(mpq_cmp_si(ratio, 1, 8), 0);
+    const auto* pair =
+        static_cast<zav_complex_t*>(zav_obj_get_data(evaluate("Complex.new(1, 2)"), ZAV_DTYPE_COMPLEX));
+    EXPECT_EQ(pair->im, 2);
+}
+
+TEST_F(Numbers, AreLeftAloneByFailures) {
+    made = evaluate("Rational.new(1, 2)");
+    EXPECT_EQ(outcome(zav_rational_set_data_int(made, 1, 0)),
+              "Cannot set data for rational.|Zero denominator");
+    EXPECT_EQ(outcome(nullptr), "Rational (1/2)\n");
+    EXPECT_EQ(outcome(zav_rational_set_data_int(made, INT64_MIN, -1)), "Rational (9223372036854775808)\n");
+
+    int64_t integer = 1;
+    double real = 1;
+    EXPECT_EQ(code_of(zav_intc_get_data(made, &integer)), ZavWrongObjTypeEC);
+    EXPECT_EQ(code_of(zav_floatc_get_data(made, &real)), ZavWrongObjTypeEC);
+    EXPECT_EQ(code_of(zav_complex_get_data_dbl(made, &real, nullptr)), ZavWrongObjTypeEC);
+    EXPECT_EQ(code_of(zav_rational_set_data_int(ZavIntZeroObject, 1, 0)), ZavWrongObjTypeEC);
+    EXPECT_EQ(integer, 1);
+    EXPECT_EQ(real, 1);
+}
+
+TEST_F(Numbers, AnnounceANewValue) {
+    made = watch(evaluate("1.5"), ZavObjChanSignal, "changed");
+    EXPECT_EQ(outcome(zav_floatc_set_data(made, 2)), "Float 2.0\n");
+    EXPECT_EQ(take_events(), "changed");
+}
+
+TEST_F(Numbers, AreCalculatedForC) {
+    const double a[] = {1, 2};
+    const double b[] = {0, 1};
+    const double zero[] = {0, 0};
+    EXPECT_EQ(outcome(minus_func(a, b, &made, nullptr, pool())), "Complex (1+1i)\n");
+    EXPECT_EQ(outcome(div_func(a, b, &made, nullptr, pool())), "Complex (2-1i)\n");
+    EXPECT_EQ(code_of(div_func(a, zero, &made, nullptr, pool())), ZavNumericInvArgEC);
+    EXPECT_EQ(outcome(pow_func_dd(10, 400, &made, nullptr, pool())), "BigFloat 1e+400\n");
+    EXPECT_EQ(outcome(intc_uminus(INT64_MIN, &made, nullptr, pool())), "BigInteger 9223372036854775808\n");
+    EXPECT_EQ(outcome(sqrt_func_d(9, &made, nullptr, pool())), "Float 3.0\n");
+}
+
+}  // namespace
+}  // namespace zav::test
