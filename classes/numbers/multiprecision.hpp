@@ -8,6 +8,7 @@
 #include <mpfr.h>
 #include <zav/errors.h>
 
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <zavxx/error.hpp>
@@ -121,8 +122,10 @@ private:
     mpz_t view_;
 };
 
+// The length of the magnitude; zero has one digit, like any number.
 inline uint64_t bits_in(mpz_srcptr x) {
-    return mpz_sizeinbase(x, 2);
+    const size_t limbs = mpz_size(x);
+    return limbs == 0 ? 1 : (limbs - 1) * GMP_NUMB_BITS + std::bit_width(mpz_getlimbn(x, limbs - 1));
 }
 
 // GMP ends the process when it cannot allocate, so whatever can multiply a number's length asks this first.

@@ -90,8 +90,11 @@ inline Result<Value> make_number(int64_t x) {
 inline Result<Value> make_number(double x) {
     return make<Float>(x).wrap("Cannot create float.");
 }
-inline Result<Value> make_number(Mpz x) {
-    return make<BigInteger>(std::move(x));
+inline Result<Value> make_number(Mpz&& x) {
+    if (!runtime.shortcuts) return make<BigInteger>(std::move(x));
+    Value number = allocate(ZavBigIntegerClass);  // the built-in "init" would only attach the data
+    *ZAV_TRY(attach<BigInteger>(number.object())) = std::move(x);
+    return number;
 }
 inline Result<Value> make_number(Mpfr x) {
     return make<BigFloat>(std::move(x));
