@@ -19,8 +19,7 @@ Result<int> run(Call& call, const char* command) {
 
 Result<double> bond_length() {
     Entry* variable = as_object(ZavMainObject)->variables.find(intern("rco"));
-    if (!variable) return fail(ZavNoVariableEC, "Cannot find variable 'rco'.");
-    Value value = variable->cell.get();
+    Value value = variable ? variable->cell.get() : Value();
     if (const double* length = value.as<Float>()) return *length;
     return fail(ZavArgTypeIncorrectEC, "Expecting float number in variable 'rco'.");
 }

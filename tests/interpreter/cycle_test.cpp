@@ -85,7 +85,7 @@ TEST_F(Cycle, StopsOnlyForWhatTheFlagsName) {
 }
 
 TEST_F(Cycle, FindsObjectsByPath) {
-    run_script("package Outer\n Inner = Object\nend\n");
+    run_script("package Outer\n@Inner = Object\nend\n");
     zavkl_obj_t* outer = nullptr;
     zavkl_obj_t* found = nullptr;
     ASSERT_OK(zav_parse_get_obj_from_path("::Outer", nullptr, &outer));
