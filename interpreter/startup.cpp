@@ -12,13 +12,20 @@
 #include <zav/func.h>
 #include <zav/fvector.h>
 #include <zav/globals.h>
+#include <zav/group.h>
+#include <zav/hash.h>
 #include <zav/integer.h>
+#include <zav/io.h>
 #include <zav/ivector.h>
 #include <zav/math.h>
 #include <zav/model.h>
+#include <zav/mpi.h>
+#include <zav/platform.h>
+#include <zav/random.h>
 #include <zav/rational.h>
 #include <zav/string.h>
 #include <zav/symbol.h>
+#include <zav/time.h>
 
 #include "engine/dispatch/lookup.hpp"
 
@@ -35,7 +42,7 @@ void watch_shortcut_methods() {
     watch_methods(ZavNilClass, {"init", "==", "!="});
     for (zavkl_obj_t* klass : {ZavTrueClass, ZavFalseClass, ZavStringClass}) watch_methods(klass, {"init"});
     for (zavkl_obj_t* klass : {ZavArrayClass, ZavFVectorClass, ZavIVectorClass, ZavFMatrixClass}) {
-        watch_methods(klass, {"[]", "[]="});
+        watch_methods(klass, {"[]", "[]=", "count", "size"});
     }
 }
 
@@ -64,8 +71,16 @@ Error start_builtins(zav_hostctx_t* host, apr_pool_t* parent, apr_pool_t* tempor
         zav_ivc_engine_init,
         zav_mat_engine_init,
         zav_fmc_engine_init,
+        zav_group_engine_init,
+        zav_timec_engine_init,
+        zav_ioc_engine_init,
+        zav_filec_engine_init,
+        zav_hashc_engine_init,
         zav_comparable_engine_init,
         zav_mathpkg_engine_init,
+        zav_rnd_engine_init,
+        zav_mpipkg_engine_init,
+        zav_platformpkg_engine_init,
 
         // The second pass, now that every class and package exists.
         zav_spobj_engine_init2,
@@ -78,6 +93,7 @@ Error start_builtins(zav_hostctx_t* host, apr_pool_t* parent, apr_pool_t* tempor
         zav_rational_engine_init2,
         zav_complex_engine_init2,
         zav_arr_engine_init2,
+        zav_timec_engine_init2,
 
         [&](apr_pool_t* pool) { return zav_objglobal_init(host, pool); },
     };
