@@ -58,7 +58,18 @@ Element vector_element(const Vector::Data* vector, int64_t index) {
     return Element(&elements_in<V>(*vector)[index]);
 }
 
-inline Element element_at(Object* container, int64_t index) {
+// What an Array answers to "count" and a vector to "size".
+inline Glimpse length_of(Object* container, bool as_count) {
+    if (as_count) {
+        ArrayData* array = if_exactly<Array>(container);
+        return array ? Glimpse::of(static_cast<int64_t>(array->cells().size())) : Glimpse{};
+    }
+    const Vector::Data* vector = if_exactly<FVector>(container);
+    if (!vector) vector = if_exactly<IVector>(container);
+    return vector ? Glimpse::of(static_cast<int64_t>(size_of(*vector))) : Glimpse{};
+}
+
+[[gnu::always_inline]] inline Element element_at(Object* container, int64_t index) {
     if (ArrayData* array = if_exactly<Array>(container)) {
         const std::span<Cell> cells = array->cells();
         return is_index(index, cells.size()) ? Element(&cells[index]) : Element();

@@ -1,5 +1,4 @@
 // IVector: vectors of 64-bit integers, which can also grow at their end.
-#include <ranges>
 
 #include "classes/vectors/typed_vector.hpp"
 
@@ -15,8 +14,11 @@ constinit FormatPattern format_pattern;
 // One argument is a size. Among several, a named one only adds a 0 at the end.
 Result<Vector::Data> initial_contents(Call& call) {
     if (call.count() > 1) {
-        const auto unnamed = [](const Argument& argument) { return !argument.name; };
-        return vector_of_arguments<IVector>(call.count(), call.arguments() | std::views::filter(unnamed));
+        std::vector<Argument> unnamed;
+        for (Argument& argument : call.arguments()) {
+            if (!argument.name) unnamed.push_back(std::move(argument));
+        }
+        return vector_of_arguments<IVector>(call.count(), unnamed);
     }
     const int64_t* size = call.argument<Integer>(0);
     if (!size) return fail(ZavArgTypeIncorrectEC, "Argument must be integer.");

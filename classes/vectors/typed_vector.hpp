@@ -71,8 +71,8 @@ Result<Vector::Data> vector_of_size(int64_t size) {
 }
 
 // The arguments are the first of `size` elements.
-template <typename V, typename Range>
-Result<Vector::Data> vector_of_arguments(size_t size, Range&& arguments) {
+template <typename V>
+Result<Vector::Data> vector_of_arguments(size_t size, Arguments arguments) {
     Vector::Data vector = ZAV_TRY(zero_vector<V>(size));
     size_t index = 0;
     for (Argument& argument : arguments) {

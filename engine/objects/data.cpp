@@ -15,7 +15,7 @@ namespace {
 // Numbers are boxed without passing through attach(), and need no operations.
 constexpr DataOps kNoOps{};
 
-DataSlot inline_slot(Object* object) {
+[[gnu::always_inline]] inline DataSlot inline_slot(Object* object) {
     const DataOps* ops = data_ops[object->inline_type] ? data_ops[object->inline_type] : &kNoOps;
     return {object->inline_type, ops->indirect ? *reinterpret_cast<void**>(object->payload) : object->payload,
             ops};

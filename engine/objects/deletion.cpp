@@ -47,15 +47,17 @@ bool meets_test(const Object* object) {
     return object->uses <= 0 && !(object->flags & ZAV_OBJ_KEEP);
 }
 
+// Whether freeing the object can neither be noticed nor set anything off.
 bool dies_unobserved(Object* object) {
-    if (!runtime.shortcuts || !is_bare(object) || object->variables.size() > 0) return false;
+    if (!runtime.shortcuts || !is_bare(object) || object->variables.has_storage() || object->marks)
+        return false;
     const DataOps* ops = data_ops[object->inline_type];
     bool holds_objects = false;
     if (ops && ops->visit_held) {
         ops->visit_held(zav_obj_get_data(object, object->inline_type),
                         [&](Object* held) { holds_objects |= held != nullptr; });
     }
-    return !holds_objects && !has_foreign_fini(object);
+    return !holds_objects && !(living(object->klass) && lifecycle_of(object->klass).foreign_fini);
 }
 
 // ---- Destruction
@@ -206,7 +208,10 @@ void delete_unheld(Object* object) {
     const bool test_due = object->marks & Object::kTestPutOff;
     object->marks &= ~Object::kTestPutOff;
     if (object->flags & ZAV_OBJ_KEEP) return;
-    if (test_due || dies_unobserved(object)) {
+    if (dies_unobserved(object)) {
+        destruct_all_data(object);
+        free_block(object);
+    } else if (test_due) {
         delete_unheld(object);
     } else {
         list_as_unheld(object);

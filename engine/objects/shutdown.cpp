@@ -62,9 +62,9 @@ std::vector<Object*> deletion_order() {
     for (zavkl_obj_t* object : core) as_object(object)->marks |= Object::kVisited;
 
     std::vector<Object*> order = reachable_deepest_first();
-    const auto others =
-        std::ranges::stable_partition(order, [](Object* object) { return !data_of<Package>(object); });
-    std::ranges::stable_partition(others, [](Object* object) { return data_of<Class>(object) != nullptr; });
+    const auto others = std::stable_partition(order.begin(), order.end(),
+                                              [](Object* object) { return !data_of<Package>(object); });
+    std::stable_partition(others, order.end(), [](Object* object) { return data_of<Class>(object); });
     for (zavkl_obj_t* object : core) order.push_back(as_object(object));
     return order;
 }

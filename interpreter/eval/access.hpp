@@ -22,7 +22,7 @@ public:
     // The element, if it lies in a built-in container and can be found without any effect.
     // For writing, nobody may be watching the container.
     template <bool kForWriting = false>
-    Element find(Parser& parser) const {
+    [[gnu::always_inline]] Element find(Parser& parser) const {
         const Glimpse container = look(receiver, parser);
         if (container.kind != Kind::Object || (kForWriting && container.object()->extras)) return {};
         const Glimpse row = look(row_, parser);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 
+#include "classes/elements.hpp"
 #include "classes/numbers/math.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/direct_call.hpp"
@@ -98,7 +99,7 @@ private:
     RealFunction real_ = nullptr;
 };
 
-class MethodCall final : public Node {
+class MethodCall : public Node {
 public:
     MethodCall(Node* receiver, Name name, ExpressionList arguments, const Location& at)
         : receiver_(receiver), arguments_(std::move(arguments)), message_(name, at) {}
@@ -147,6 +148,25 @@ private:
     DirectCall direct_;
 };
 
+// `x.count()` or `x.size()`, which stand in the condition of most loops.
+class LengthCall final : public MethodCall {
+public:
+    LengthCall(Node* receiver, Name name, const Location& at)
+        : MethodCall(receiver, name, {}, at), container_(receiver), as_count_(name->text == "count") {
+        glimpse_through({receiver});
+        makes_numbers = true;
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        const Glimpse container = look(container_, parser);
+        return container.kind == Kind::Object ? length_of(container.object(), as_count_) : Glimpse{};
+    }
+
+private:
+    Node* container_;
+    bool as_count_;
+};
+
 class SuperCall final : public Node {
 public:
     SuperCall(ExpressionList arguments, const Location& at) : arguments_(std::move(arguments)), at_(at) {}
@@ -186,7 +206,11 @@ Node* Compiler::call(const zav_ast_t& tree) {
 }
 
 Node* Compiler::method_call(const zav_ast_t& tree) {
-    return make<MethodCall>(required(tree.child1), name_of(tree), list(tree.child2), location_of(tree));
+    const Name name = name_of(tree);
+    if (!tree.child2 && (name->text == "count" || name->text == "size")) {
+        return make<LengthCall>(required(tree.child1), name, location_of(tree));
+    }
+    return make<MethodCall>(required(tree.child1), name, list(tree.child2), location_of(tree));
 }
 
 Node* Compiler::super_call(const zav_ast_t& tree) {

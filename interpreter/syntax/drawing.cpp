@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -107,7 +106,8 @@ int distance_between(const Node& left, const Node& right) {
 }
 
 void compute_edge_lengths(std::deque<Node>& nodes) {
-    for (Node& node : std::views::reverse(nodes)) {
+    for (size_t i = nodes.size(); i-- > 0;) {
+        Node& node = nodes[i];
         if (!node.left && !node.right) continue;
         const int distance = node.left && node.right ? distance_between(*node.left, *node.right) : kSpacing;
         node.edge_length = (distance + 1) / 2 - 1;

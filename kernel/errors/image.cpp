@@ -5,9 +5,9 @@
 #include <tpl.h>
 #include <zavkl/util.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
-#include <ranges>
 #include <string_view>
 #include <vector>
 #include <zavxx/owners.hpp>
@@ -90,10 +90,11 @@ void zavkl_error_serialize(const zavkl_error_t* chain, void** image, size_t* len
     *length = 0;
     std::vector<const zavkl_error_t*> links;
     for (; chain; chain = chain->cause) links.push_back(chain);
+    std::ranges::reverse(links);
 
     Element element;
     const auto map = map_onto(element);
-    for (const zavkl_error_t* link : links | std::views::reverse) {
+    for (const zavkl_error_t* link : links) {
         element = {static_cast<int32_t>(link->type), link->code, const_cast<char*>(link->message),
                    const_cast<char*>(link->file),    link->line, const_cast<char*>(link->func)};
         tpl_pack(map.get(), kLinkArray);

@@ -27,10 +27,15 @@ These say how the script is run. In them {dir} is the script's folder and {build
   // arguments: a "b c"                     for the script
   // env: NAME=VALUE                        $OTHER is expanded in the value
   // status: 1                              the exit status, if it is not 0
+  // timing: fini                           the order of the output shows when a `fini` runs
+
+A zav that sweeps around every node runs each `fini` as early as it can, and needs more stack. For that
+build ZAV_SWEEP_EVERYWHERE is set, and a script that depends on the timing may print in any order.
 """
 
 import os
 import re
+import resource
 import shlex
 import subprocess
 import sys
@@ -39,7 +44,8 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 TIME_LIMIT = 120  # seconds
-DIRECTIVE = re.compile(r"// (?:(expect|stderr|skip|options|arguments|env|status): ?|(raises) (?=[A-Z]))")
+SWEEPS_EVERYWHERE = "ZAV_SWEEP_EVERYWHERE" in os.environ
+DIRECTIVE = re.compile(r"// (?:(expect|stderr|skip|options|arguments|env|status|timing): ?|(raises) (?=[A-Z]))")
 BACKTRACE_ENTRY = re.compile(r".*:\d+:\d+-\d+: '.*'")
 
 
@@ -65,6 +71,7 @@ class Test:
     arguments: list = field(default_factory=list)
     environment: dict = field(default_factory=lambda: dict(os.environ))
     status: int = 0
+    any_order: bool = False
 
 
 def lines_of(data):
@@ -92,6 +99,8 @@ def read_test(script, build):
             test.environment[name] = located(os.path.expandvars(value))
         elif kind == "status":
             test.status = int(text)
+        elif kind == "timing":
+            test.any_order = SWEEPS_EVERYWHERE
         else:
             (test.errors if kind == "stderr" else test.output).append(Expectation(number, kind, text))
     return test
@@ -130,6 +139,15 @@ def differences(expectations, lines, stream):
             yield 0, f"unexpected on {stream}: {line!r}"
 
 
+def in_expected_order(expectations, lines):
+    """The same lines, with the first match for each expectation in its place."""
+    rest = [line for line in lines if line != "Backtrace:" and not BACKTRACE_ENTRY.fullmatch(line)]
+    ordered = []
+    for expected in expectations:
+        ordered += [rest.pop(i) for i in [i for i, line in enumerate(rest) if expected.matches(line)][:1]]
+    return ordered + rest
+
+
 def check(zav, script):
     test = read_test(script, zav.parent.parent)
     if not test.output and not test.errors:
@@ -141,7 +159,8 @@ def check(zav, script):
                                  capture_output=True, timeout=TIME_LIMIT)
         except subprocess.TimeoutExpired:
             return [(0, f"still running after {TIME_LIMIT} seconds")]
-    complaints = [*differences(test.output, lines_of(run.stdout), "standard output"),
+    output = in_expected_order(test.output, lines_of(run.stdout)) if test.any_order else lines_of(run.stdout)
+    complaints = [*differences(test.output, output, "standard output"),
                   *differences(test.errors, lines_of(run.stderr), "standard error")]
     if run.returncode != test.status:
         complaints.append((0, f"exit status {run.returncode}, expected {test.status}"))
@@ -152,6 +171,8 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     zav = Path(sys.argv[1]).resolve()
+    if SWEEPS_EVERYWHERE:
+        resource.setrlimit(resource.RLIMIT_STACK, (32 << 20, resource.getrlimit(resource.RLIMIT_STACK)[1]))
     failed = False
     for name in sys.argv[2:]:
         for number, complaint in check(zav, Path(name).resolve()):
