@@ -7,6 +7,7 @@
 add_library(zav_public_headers INTERFACE)
 target_include_directories(zav_public_headers INTERFACE ${PROJECT_SOURCE_DIR}/include)
 target_link_libraries(zav_public_headers INTERFACE PkgConfig::APR)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION include)
 
 # Puts the private headers of a folder (relative to the root) on the include path of a target.
 function(zav_see_folder target scope folder)
@@ -26,7 +27,8 @@ endfunction()
 # A shared library lib<target>-1.so. Its users see include/ only.
 function(zav_add_library target)
     add_library(${target} SHARED ${ARGN})
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target}-1)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target}-1 INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${target} DESTINATION lib)
     target_link_libraries(${target} PUBLIC zav_public_headers)
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
     if(NOT ZAV_SANITIZE)
