@@ -58,8 +58,8 @@ typedef struct {
 } action_t;
 
 static action_t actions[] = {
-    {"greet", greet},           {"agree", agree},           {"disagree", disagree},
-    {"share_error", share_error}, {"break_down", break_down},
+    {"greet", greet},           {"agree", agree}, {"disagree", disagree}, {"share_error", share_error},
+    {"break_down", break_down},
 };
 
 static zavkl_error_t* run_action(zavkl_obj_t* self, zav_ast_t* arguments, zav_ast_t** result, void* action,

@@ -27,7 +27,8 @@ TEST_P(Registries, DataTypes) {
     uint32_t fixed = ZAV_DTYPE_CLASS;
     uint32_t dynamic = 0;
     EXPECT_OK(zav_objdtyp_register(&fixed, "class"));
-    EXPECT_THAT(printed(zav_objdtyp_register(&fixed, "other")), HasSubstr("Object data type 4 already exists."));
+    EXPECT_THAT(printed(zav_objdtyp_register(&fixed, "other")),
+                HasSubstr("Object data type 4 already exists."));
     EXPECT_THAT(printed(zav_objdtyp_register(&dynamic, "class")), HasSubstr("type 'class' already exists."));
     EXPECT_OK(zav_objdtyp_register(&dynamic, nullptr));
 

@@ -85,8 +85,10 @@ TEST_F(Server, FailuresCarryTheSystemsStatus) {
     zav_server_t* rival = nullptr;
     ASSERT_OK(zav_server_create(&rival, pool_.get()));
     EXPECT_EQ(code_of(zav_server_ipv4_start(rival, "127.0.0.1", port)), EADDRINUSE);
-    EXPECT_EQ(code_of(zav_server_ipv4_start(rival, ("127.0.0.1:" + std::to_string(port)).c_str(), 0)), EADDRINUSE);
-    EXPECT_THAT(printed(zav_server_ipv4_start(rival, "127.0.0.1:99999", 0)), HasSubstr("Cannot start IPv4 server."));
+    EXPECT_EQ(code_of(zav_server_ipv4_start(rival, ("127.0.0.1:" + std::to_string(port)).c_str(), 0)),
+              EADDRINUSE);
+    EXPECT_THAT(printed(zav_server_ipv4_start(rival, "127.0.0.1:99999", 0)),
+                HasSubstr("Cannot start IPv4 server."));
 }
 
 }  // namespace

@@ -19,5 +19,6 @@ __attribute__((visibility("default"))) apr_status_t apr_socket_connect(apr_socke
 
 __attribute__((destructor)) static void report(void) {
     char byte;
-    if (stranger >= 0) fprintf(stderr, "the stranger read %zd bytes\n", recv(stranger, &byte, 1, MSG_DONTWAIT));
+    if (stranger >= 0)
+        fprintf(stderr, "the stranger read %zd bytes\n", recv(stranger, &byte, 1, MSG_DONTWAIT));
 }
