@@ -27,8 +27,8 @@ class ScratchTest(unittest.TestCase):
     def start(self, command, text="", **streams):
         """Runs the command with the text as its input. One that hangs is asked to end, which makes a
         launcher end its processes too."""
-        streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **streams}
-        with subprocess.Popen(command, cwd=self.directory, stdin=subprocess.PIPE, text=True, **streams) as child:
+        streams = {"stdin": subprocess.PIPE, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **streams}
+        with subprocess.Popen(command, cwd=self.directory, text=True, **streams) as child:
             try:
                 out, err = child.communicate(text, timeout=TIME_LIMIT)
             except subprocess.TimeoutExpired:

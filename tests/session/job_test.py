@@ -11,7 +11,8 @@ PROBE = 'loadmod("probe")\n'
 
 class Job(ScratchTest):
     def job(self, *words, text="", ranks=3, program=(ZAV,)):
-        return self.start([os.environ["MPIEXEC"], "-n", str(ranks), *program, "--modules", MODULES, *words], text)
+        launcher = [os.environ["MPIEXEC"], "-n", str(ranks)]
+        return self.start([*launcher, *program, "--modules", MODULES, *words], text)
 
     def script(self, text, *words):
         return self.job(*words, self.write("script.zav", text))
@@ -46,8 +47,10 @@ class Job(ScratchTest):
 
     def test_a_shared_output_file_loses_nothing(self):
         self.write("out", "stale\n" * 10_000)
-        self.check(self.script("i = 0\nwhile i < 500\nprint(MPI::Rank, i, rank: -1)\ni += 1\nend\n", "-o", "out"), "")
-        self.assertCountEqual(self.read("out").splitlines(), [f"{r} {i}" for r in range(3) for i in range(500)])
+        text = "i = 0\nwhile i < 500\nprint(MPI::Rank, i, rank: -1)\ni += 1\nend\n"
+        self.check(self.script(text, "-o", "out"), "")
+        self.assertCountEqual(self.read("out").splitlines(),
+                              [f"{r} {i}" for r in range(3) for i in range(500)])
 
     def test_the_banner_names_every_process(self):
         run = self.script('print("pid", $$, rank: -1)\n', "--banner", "-o", "out")
@@ -59,12 +62,15 @@ class Job(ScratchTest):
 
     def test_an_error_chain_is_shared(self):
         self.check_lines(self.script(PROBE + "share_error()\n"),
-                         [f"{rank}: Error(125010): {text} " for rank in range(3) for text in ["Context.", "Cause."]])
+                         [f"{rank}: Error(125010): {text} "
+                          for rank in range(3) for text in ["Context.", "Cause."]])
 
     def test_processes_out_of_step_all_stop(self):
-        run = self.script(PROBE + 'agree()\nprint("agreed")\ndisagree()\nprint("went on", rank: -1)\n', "--keep-going")
+        text = PROBE + 'agree()\nprint("agreed")\ndisagree()\nprint("went on", rank: -1)\n'
+        run = self.script(text, "--keep-going")
         self.assertEqual(run.returncode, 1)
-        self.assertRegex(run.stdout, r"\Aagreed\n.*Cannot run new parser\. \n.*MPI synchronization error\. \n\Z")
+        self.assertRegex(run.stdout,
+                         r"\Aagreed\n.*Cannot run new parser\. \n.*MPI synchronization error\. \n\Z")
 
     def test_an_error_of_all_is_shown_once(self):
         for run, text in [(self.script('raise("Alas")\n'), "Alas"), (self.job("absent.zav"), "absent.zav")]:
