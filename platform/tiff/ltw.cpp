@@ -1,0 +1,173 @@
+// libtiff behind error chains. Each handle has message handlers of its own, so another user of libtiff in
+// the process is not disturbed. The descriptor is opened and closed here, because libtiff does not tell
+// when closing fails.
+#include <fcntl.h>
+#include <tiffio.h>
+#include <unistd.h>
+#include <zavltw/ltw.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <zavxx/owners.hpp>
+
+using namespace zav;
+
+int32_t ZavltwFieldEC;
+int32_t ZavltwLibraryEC;
+
+struct WTIFF {
+    TIFF* file = nullptr;
+    char complaint[512] = "";  // the first of the call in progress; later ones are its consequences
+
+    // The file, for a call whose failure is to be explained.
+    TIFF* begin_call() {
+        complaint[0] = '\0';
+        errno = 0;
+        return file;
+    }
+
+    Error failure() const { return fail(ZavltwLibraryEC, complaint[0] ? complaint : nullptr); }
+
+    // libtiff does not say why the system refused to write.
+    Error write_failure() const {
+        if (errno == 0 || !complaint[0]) return failure();
+        return failf(ZavltwLibraryEC, "%s: %s", complaint, std::strerror(errno));
+    }
+};
+
+namespace {
+
+constexpr int kHandled = 1;
+constexpr mode_t kNewFileMode = 0666;
+
+int keep_complaint(TIFF*, void* handle, const char*, const char* format, va_list arguments) {
+    auto& complaint = static_cast<WTIFF*>(handle)->complaint;
+    if (!complaint[0]) std::vsnprintf(complaint, sizeof complaint, format, arguments);
+    return kHandled;
+}
+
+int drop_warning(TIFF*, void*, const char*, const char*, va_list) {
+    return kHandled;
+}
+
+Result<WTIFF*> open_tiff(const char* path, bool writing) {
+    auto tiff = std::make_unique<WTIFF>();
+    const Owned<TIFFOpenOptions, TIFFOpenOptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options) return fail(ZAVKL_EC_MEM_ALLOC);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keep_complaint, tiff.get());
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), drop_warning, nullptr);
+
+    const int access = writing ? O_RDWR | O_CREAT | O_TRUNC : O_RDONLY;
+    const int descriptor = open(path, access | O_CLOEXEC, kNewFileMode);
+    if (descriptor < 0) return fail(ZavltwLibraryEC, std::strerror(errno));
+    // "m" keeps the file from being mapped: one that shrinks meanwhile would end the process.
+    tiff->file = TIFFFdOpenExt(descriptor, path, writing ? "w" : "rm", options.get());
+    if (tiff->file) return tiff.release();
+    close(descriptor);
+    return tiff->failure();
+}
+
+Error check_found(int found, uint32_t tag) {
+    return found ? Error() : failf(ZavltwFieldEC, "TIFF file has no tag %u.", tag);
+}
+
+Error store_size(const WTIFF& tiff, tmsize_t size, int64_t* out) {
+    if (size <= 0) return tiff.failure();
+    *out = size;
+    return {};
+}
+
+}  // namespace
+
+int zavltw_initialize(void*, apr_pool_t*) {
+    if (ZavltwFieldEC != 0) return 0;
+    zavkl_error_register(&ZavltwFieldEC, "TIFF field is not defined");
+    zavkl_error_register(&ZavltwLibraryEC, "TIFF library error");
+    return 0;
+}
+
+void zavltw_terminate() {
+    for (int32_t* code : {&ZavltwFieldEC, &ZavltwLibraryEC})
+        Error(zavkl_error_deregister(std::exchange(*code, 0))).clear();
+}
+
+zavkl_error_t* WTIFFOpen(const char* path, const char* mode, WTIFF** tiff) {
+    *tiff = nullptr;
+    return open_tiff(path, mode[0] == 'w').store(tiff).wrapf("Cannot open TIFF file '%s'.", path);
+}
+
+zavkl_error_t* WTIFFClose(WTIFF* tiff) {
+    if (!tiff) return nullptr;
+    const std::unique_ptr<WTIFF> owner(tiff);
+    Error error = TIFFFlush(tiff->begin_call()) ? Error() : tiff->write_failure();
+    const int descriptor = TIFFFileno(tiff->file);
+    TIFFCleanup(tiff->file);
+    if (close(descriptor) != 0 && !error) error = fail(ZavltwLibraryEC, std::strerror(errno));
+    return error.wrap("Cannot close TIFF file.");
+}
+
+zavkl_error_t* WTIFFGetField(WTIFF* tiff, uint32_t tag, void* value) {
+    return check_found(TIFFGetField(tiff->file, tag, value), tag);
+}
+
+zavkl_error_t* WTIFFGetFieldDefaulted(WTIFF* tiff, uint32_t tag, void* value) {
+    return check_found(TIFFGetFieldDefaulted(tiff->file, tag, value), tag);
+}
+
+zavkl_error_t* WTIFFSetField(WTIFF* tiff, uint32_t tag, ...) {
+    va_list value;
+    va_start(value, tag);
+    const int done = TIFFVSetField(tiff->begin_call(), tag, value);
+    va_end(value);
+    return done ? Error() : tiff->failure().wrapf("Cannot set TIFF tag %u.", tag);
+}
+
+int WTIFFIsTiled(WTIFF* tiff) {
+    return TIFFIsTiled(tiff->file);
+}
+
+zavkl_error_t* WTIFFScanlineSize(WTIFF* tiff, int64_t* size) {
+    return store_size(*tiff, TIFFScanlineSize(tiff->begin_call()), size);
+}
+
+zavkl_error_t* WTIFFStripSize(WTIFF* tiff, int64_t* size) {
+    return store_size(*tiff, TIFFStripSize(tiff->begin_call()), size);
+}
+
+zavkl_error_t* WTIFFComputeStrip(WTIFF* tiff, uint32_t row, uint16_t sample, uint32_t* strip) {
+    *strip = TIFFComputeStrip(tiff->begin_call(), row, sample);
+    return tiff->complaint[0] ? tiff->failure() : Error();
+}
+
+zavkl_error_t* WTIFFReadEncodedStrip(WTIFF* tiff, uint32_t strip, void* buffer, int64_t size,
+                                     int64_t* count) {
+    const tmsize_t decoded = TIFFReadEncodedStrip(tiff->begin_call(), strip, buffer, size);
+    if (decoded < 0) return tiff->failure().wrapf("Cannot read TIFF strip %u.", strip);
+    *count = decoded;
+
+    // libtiff fills up an uncompressed strip with whatever follows it in the file.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(tiff->file, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_NONE)
+        *count = static_cast<int64_t>(std::min<uint64_t>(decoded, TIFFGetStrileByteCount(tiff->file, strip)));
+    return nullptr;
+}
+
+zavkl_error_t* WTIFFWriteScanline(WTIFF* tiff, void* buffer, uint32_t row, uint16_t sample) {
+    if (TIFFWriteScanline(tiff->begin_call(), buffer, row, sample) > 0) return nullptr;
+    return tiff->write_failure().wrapf("Cannot write TIFF row %u.", row);
+}
+
+zavkl_error_t* WTIFFDefaultStripSize(WTIFF* tiff, uint32_t requested, uint32_t* rows) {
+    *rows = TIFFDefaultStripSize(tiff->begin_call(), requested);
+    return tiff->complaint[0] ? tiff->failure() : Error();
+}
+
+int WTIFFDataWidth(int type) {
+    return TIFFDataWidth(static_cast<TIFFDataType>(type));
+}
+
+const char* WTIFFGetVersion() {
+    return TIFFGetVersion();
+}
