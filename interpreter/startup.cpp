@@ -42,7 +42,7 @@ void watch_shortcut_methods() {
     watch_methods(ZavNilClass, {"init", "==", "!="});
     for (zavkl_obj_t* klass : {ZavTrueClass, ZavFalseClass, ZavStringClass}) watch_methods(klass, {"init"});
     for (zavkl_obj_t* klass : {ZavArrayClass, ZavFVectorClass, ZavIVectorClass, ZavFMatrixClass}) {
-        watch_methods(klass, {"[]", "[]=", "count", "size"});
+        watch_methods(klass, {"init", "[]", "[]=", "count", "size"});
     }
 }
 

@@ -152,7 +152,7 @@ Error deliver_array(Creation& creation, std::vector<Borrowed> loans) {
 }  // namespace
 
 Result<Value> make_array(std::span<Value> values) {
-    Value array = ZAV_TRY(instantiate(ZavArrayClass));
+    Value array = ZAV_TRY(make_empty<Array>());
     ArrayData& elements = *ZAV_TRY(require<Array>(array.object()));
     ZAV_TRY(elements.reserve(values.size()));
     for (Value& value : values) ZAV_TRY(elements.append(array.object(), std::move(value)));

@@ -91,9 +91,8 @@ inline Result<Value> make_number(double x) {
     return make<Float>(x).wrap("Cannot create float.");
 }
 inline Result<Value> make_number(Mpz&& x) {
-    if (!runtime.shortcuts) return make<BigInteger>(std::move(x));
-    Value number = allocate(ZavBigIntegerClass);  // the built-in "init" would only attach the data
-    *ZAV_TRY(attach<BigInteger>(number.object())) = std::move(x);
+    Value number = ZAV_TRY(make_empty<BigInteger>());
+    *ZAV_TRY(require<BigInteger>(number.object())) = std::move(x);
     return number;
 }
 inline Result<Value> make_number(Mpfr x) {

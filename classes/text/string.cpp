@@ -33,17 +33,21 @@ size_t block_size(size_t capacity) {
                                   : (capacity + kLargeStep - 1) / kLargeStep * kLargeStep;
 }
 
-Result<Value> concatenation(std::string_view first, std::string_view second = {}) {
-    Value string = ZAV_TRY(instantiate(ZavStringClass), kCannotCreate);
-    StringData* data = ZAV_TRY(require<String>(string.object()), kCannotCreate);
-    data->append(first);
-    data->append(second);
+// A script's "init" may change other Strings, so their texts are read only after this.
+Result<Value> empty_string() {
+    Value string = ZAV_TRY(make_empty<String>(), kCannotCreate);
+    ZAV_TRY(require<String>(string.object()), kCannotCreate);
     return string;
 }
 
-// A script's "init" could change the texts while the new String is made, so they are read afterwards.
+Result<Value> string_of(std::string_view text) {
+    Value string = ZAV_TRY(empty_string());
+    string.as<String>()->append(text);
+    return string;
+}
+
 Error answer_joined(Call& call, const StringData& first, const StringData* second) {
-    Value string = ZAV_TRY(concatenation({}));
+    Value string = ZAV_TRY(empty_string());
     string.as<String>()->append(first.view());
     if (second) string.as<String>()->append(second->view());
     return call.answer(std::move(string));
@@ -151,8 +155,8 @@ void StringData::reset() {
 
 Result<Value> make_string(std::string_view text) {
     // Only a script's "init" could change a text that belongs to another String.
-    if (runtime.shortcuts) return concatenation(text);
-    return concatenation(std::string(text));
+    if (runtime.shortcuts) return string_of(text);
+    return string_of(std::string(text));
 }
 
 Result<std::string_view> text_of(Value& string) {

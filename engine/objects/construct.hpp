@@ -11,6 +11,16 @@ Value allocate(zavkl_obj_t* klass);
 // Allocates and runs "init".
 Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments = {});
 
+// A new object of a built-in class, with empty data. T's "init" must be among the watched methods: while
+// the shortcuts hold it is known to do no more than attach the data, and is not called.
+template <typename T>
+Result<Value> make_empty() {
+    if (!runtime.shortcuts) return instantiate(T::klass());
+    Value object = allocate(T::klass());
+    ZAV_TRY(attach<T>(object.object()));
+    return object;
+}
+
 // A new instance of `klass`, which is T's class or descends from it, with the given data.
 template <typename T>
 Result<Value> make_instance(zavkl_obj_t* klass, typename T::Data data) {

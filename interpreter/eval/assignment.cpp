@@ -107,7 +107,7 @@ private:
 };
 
 template <typename P>
-class UpdateVariable final : public Node {
+class UpdateVariable : public Node {
 public:
     UpdateVariable(P* place, Node* value, Operator op) : place_(*place), value_(value), operator_(op) {}
 
@@ -116,7 +116,7 @@ public:
         return entry ? entry->cell.get() : update(parser, operator_.operand(parser, value_));
     }
 
-    bool perform(Parser& parser, Value& leaving) override {
+    [[gnu::noinline]] bool perform(Parser& parser, Value& leaving) override {
         if (value_->can_glimpse() && update_in_place(parser, look(value_, parser))) return false;
         return leaves(update_and_drop(parser), leaving);
     }
@@ -153,9 +153,28 @@ private:
         return first_raised(std::move(outcome), std::move(result));
     }
 
+protected:
     KeptPlace<P> place_;
     Node* value_;
     Operator operator_;
+};
+
+// `i += step` between a local variable and a leaf, with which nearly every loop ends.
+class Step final : public UpdateVariable<LocalPlace> {
+public:
+    using UpdateVariable::UpdateVariable;
+
+    bool perform(Parser& parser, Value& leaving) override {
+        Entry* entry = place_.find_at_hint(parser);
+        if (entry && !entry->variable && !entry->cell.is_boxed() && runtime.shortcuts) {
+            const Glimpse sum = calculate<AST_TYPE_PLUS>(entry->cell.glimpse(), look_at_leaf(value_, parser));
+            if (sum.kind != Kind::None) {
+                entry->cell = Cell::of_number(sum);
+                return false;
+            }
+        }
+        return UpdateVariable::perform(parser, leaving);
+    }
 };
 
 // ---- Elements
@@ -353,6 +372,10 @@ Node* Compiler::update(const zav_ast_t& tree) {
         case AST_TYPE_VAR:
         case AST_TYPE_SCOPED_VAR:
             return with_place(target, [&]<typename P>(P* found) -> Node* {
+                if constexpr (std::is_same_v<P, LocalPlace>) {
+                    if (tree.type == AST_TYPE_PLUS_ASGN && is_leaf(value))
+                        return make<Step>(found, value, op);
+                }
                 return make<UpdateVariable<P>>(found, value, op);
             });
         case AST_TYPE_AREF_LHS:
