@@ -1,15 +1,14 @@
 // libtiff behind error chains. Each handle has message handlers of its own, so another user of libtiff in
-// the process is not disturbed. The descriptor is opened and closed here, because libtiff does not tell
-// when closing fails.
-#include <fcntl.h>
+// the process is not disturbed. It reaches the file through a Stream, because by itself it does not tell
+// when closing fails, nor why a write did.
 #include <tiffio.h>
-#include <unistd.h>
 #include <zavltw/ltw.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <zavxx/owners.hpp>
+
+#include "platform/tiff/stream.hpp"
 
 using namespace zav;
 
@@ -17,29 +16,25 @@ int32_t ZavltwFieldEC;
 int32_t ZavltwLibraryEC;
 
 struct WTIFF {
+    tiff::Stream stream;
     TIFF* file = nullptr;
     char complaint[512] = "";  // the first of the call in progress; later ones are its consequences
 
     // The file, for a call whose failure is to be explained.
     TIFF* begin_call() {
         complaint[0] = '\0';
-        errno = 0;
         return file;
     }
 
-    Error failure() const { return fail(ZavltwLibraryEC, complaint[0] ? complaint : nullptr); }
-
-    // libtiff does not say why the system refused to write.
-    Error write_failure() const {
-        if (errno == 0 || !complaint[0]) return failure();
-        return failf(ZavltwLibraryEC, "%s: %s", complaint, std::strerror(errno));
+    Error failure() const {
+        if (stream.failure()) return fail(ZavltwLibraryEC, std::strerror(stream.failure()));
+        return fail(ZavltwLibraryEC, complaint[0] ? complaint : nullptr);
     }
 };
 
 namespace {
 
 constexpr int kHandled = 1;
-constexpr mode_t kNewFileMode = 0666;
 
 int keep_complaint(TIFF*, void* handle, const char*, const char* format, va_list arguments) {
     auto& complaint = static_cast<WTIFF*>(handle)->complaint;
@@ -51,20 +46,36 @@ int drop_warning(TIFF*, void*, const char*, const char*, va_list) {
     return kHandled;
 }
 
-Result<WTIFF*> open_tiff(const char* path, bool writing) {
+tiff::Stream& stream_of(thandle_t handle) {
+    return *static_cast<tiff::Stream*>(handle);
+}
+
+// The file is never mapped: one that shrinks meanwhile would end the process.
+TIFF* attach(tiff::Stream& stream, const char* path, const char* mode, TIFFOpenOptions* options) {
+    const auto read = [](thandle_t handle, void* bytes, tmsize_t count) -> tmsize_t {
+        return stream_of(handle).read({static_cast<char*>(bytes), static_cast<size_t>(count)});
+    };
+    const auto write = [](thandle_t handle, void* bytes, tmsize_t count) -> tmsize_t {
+        return stream_of(handle).write({static_cast<char*>(bytes), static_cast<size_t>(count)}) ? count : -1;
+    };
+    const auto seek = [](thandle_t handle, toff_t offset, int whence) {
+        return stream_of(handle).seek(offset, whence);
+    };
+    const auto leave_open = [](thandle_t) { return 0; };
+    const auto size = [](thandle_t handle) { return stream_of(handle).size(); };
+    return TIFFClientOpenExt(path, mode, &stream, read, write, seek, leave_open, size, nullptr, nullptr,
+                             options);
+}
+
+Result<WTIFF*> open_tiff(const char* path, const char* mode) {
     auto tiff = std::make_unique<WTIFF>();
     const Owned<TIFFOpenOptions, TIFFOpenOptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) return fail(ZAVKL_EC_MEM_ALLOC);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keep_complaint, tiff.get());
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), drop_warning, nullptr);
 
-    const int access = writing ? O_RDWR | O_CREAT | O_TRUNC : O_RDONLY;
-    const int descriptor = open(path, access | O_CLOEXEC, kNewFileMode);
-    if (descriptor < 0) return fail(ZavltwLibraryEC, std::strerror(errno));
-    // "m" keeps the file from being mapped: one that shrinks meanwhile would end the process.
-    tiff->file = TIFFFdOpenExt(descriptor, path, writing ? "w" : "rm", options.get());
+    if (tiff->stream.open(path, mode[0] == 'w')) tiff->file = attach(tiff->stream, path, mode, options.get());
     if (tiff->file) return tiff.release();
-    close(descriptor);
     return tiff->failure();
 }
 
@@ -94,17 +105,15 @@ void zavltw_terminate() {
 
 zavkl_error_t* WTIFFOpen(const char* path, const char* mode, WTIFF** tiff) {
     *tiff = nullptr;
-    return open_tiff(path, mode[0] == 'w').store(tiff).wrapf("Cannot open TIFF file '%s'.", path);
+    return open_tiff(path, mode).store(tiff).wrapf("Cannot open TIFF file '%s'.", path);
 }
 
 zavkl_error_t* WTIFFClose(WTIFF* tiff) {
     if (!tiff) return nullptr;
     const std::unique_ptr<WTIFF> owner(tiff);
-    Error error = TIFFFlush(tiff->begin_call()) ? Error() : tiff->write_failure();
-    const int descriptor = TIFFFileno(tiff->file);
-    TIFFCleanup(tiff->file);
-    if (close(descriptor) != 0 && !error) error = fail(ZavltwLibraryEC, std::strerror(errno));
-    return error.wrap("Cannot close TIFF file.");
+    const bool flushed = TIFFFlush(tiff->begin_call());
+    TIFFClose(tiff->file);
+    return tiff->stream.close() && flushed ? Error() : tiff->failure().wrap("Cannot close TIFF file.");
 }
 
 zavkl_error_t* WTIFFGetField(WTIFF* tiff, uint32_t tag, void* value) {
@@ -156,7 +165,7 @@ zavkl_error_t* WTIFFReadEncodedStrip(WTIFF* tiff, uint32_t strip, void* buffer, 
 
 zavkl_error_t* WTIFFWriteScanline(WTIFF* tiff, void* buffer, uint32_t row, uint16_t sample) {
     if (TIFFWriteScanline(tiff->begin_call(), buffer, row, sample) > 0) return nullptr;
-    return tiff->write_failure().wrapf("Cannot write TIFF row %u.", row);
+    return tiff->failure().wrapf("Cannot write TIFF row %u.", row);
 }
 
 zavkl_error_t* WTIFFDefaultStripSize(WTIFF* tiff, uint32_t requested, uint32_t* rows) {
