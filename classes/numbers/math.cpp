@@ -39,7 +39,7 @@ template <RealFunction kReal, ComplexFunction kComplex, MpfrFunction kMpfr>
 struct Wave {
     static Result<Value> of(int64_t x) { return of(to_double(x)); }
     static Result<Value> of(double x) { return make_number(kReal(x)); }
-    static Result<Value> of(mpz_srcptr x) { return mpz_fits_slong_p(x) ? of(mpz_get_si(x)) : of(to_mpfr(x)); }
+    static Result<Value> of(mpz_srcptr x) { return mpz_fits_sint_p(x) ? of(mpz_get_si(x)) : of(to_mpfr(x)); }
     static Result<Value> of(mpfr_srcptr x) { return make_normal_float(to_double(mpfr_of(kMpfr, x))); }
     static Result<Value> of(mpq_srcptr x) { return of(ZAV_TRY(require_normal(to_double(x)))); }
     static Result<Value> of(ComplexDouble x) { return guarded(kComplex, x); }
@@ -58,7 +58,7 @@ struct InverseWave {
         return make_number(result);
     }
     static Result<Value> of(mpz_srcptr x) {
-        return mpz_fits_slong_p(x) ? of(mpz_get_si(x)) : fail(ZavNumericInvArgEC, kOutOfRange);
+        return mpz_fits_sint_p(x) ? of(mpz_get_si(x)) : fail(ZavNumericInvArgEC, kOutOfRange);
     }
     static Result<Value> of(mpfr_srcptr x) { return of(ZAV_TRY(require_normal(to_double(x), kOutOfRange))); }
     static Result<Value> of(mpq_srcptr x) { return of(ZAV_TRY(require_normal(to_double(x), kOutOfRange))); }

@@ -39,7 +39,8 @@ typedef struct zavkl_error_t {
     struct zavkl_error_t* cause;
 } zavkl_error_t;
 
-/* What a walk callback returns to end the walk early. Compared by address and never cleared. */
+/* What a walk callback returns to end the walk early. Compared by address. It outlives the clearing of a
+ * chain that wraps it. */
 extern zavkl_error_t* ZavklDLlistStopWalking;
 
 /* ---- Making chains. Texts are copied; a cause passes into the new chain. ---- */

@@ -16,7 +16,7 @@ typedef struct zavkl_obj_t zavkl_obj_t;
 zavkl_error_t* zavkl_obj_engine_init(apr_pool_t* parent);
 zavkl_error_t* zavkl_obj_engine_terminate(void);
 
-/* The name, which may be NULL, is copied. */
+/* The name, which may be NULL, is copied. With a NULL pool no enclosing pool ends the object. */
 zavkl_error_t* zavkl_obj_create(zavkl_obj_t** out, const char* name, apr_pool_t* pool);
 
 /* Does nothing to an object whose destruction has begun. */
@@ -26,7 +26,8 @@ void zavkl_obj_destroy(zavkl_obj_t* object);
 void zavkl_obj_destroy_callback(uint32_t tag, void* object, void* user);
 apr_status_t zavkl_obj_cleanup(void* object);
 
-/* A child keeps the place in its parent's index that it had under its old name. */
+/* The old name stays readable as long as the object lives, and a child keeps the place in its parent's
+ * index that it had under it. */
 zavkl_error_t* zavkl_obj_set_name(zavkl_obj_t* object, const char* name);
 const char* zavkl_obj_get_name(const zavkl_obj_t* object);
 zavkl_error_t* zavkl_obj_set_type(zavkl_obj_t* object, uint32_t type);

@@ -158,8 +158,9 @@ zavkl_error_t* zavkl_error_dup(const zavkl_error_t* chain) {
     return chain ? copy_chain(chain, new_chain_pool("Cannot duplicate error.")) : nullptr;
 }
 
+// A walker that wraps its callback's error makes a chain in the sentinel's pool, which must stay.
 void zavkl_error_clear(zavkl_error_t* chain) {
-    if (chain) apr_pool_destroy(chain->pool);
+    if (chain && chain->pool != ZavklDLlistStopWalking->pool) apr_pool_destroy(chain->pool);
 }
 
 zavkl_error_t* zavkl_error_root_cause(zavkl_error_t* chain) {

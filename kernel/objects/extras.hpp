@@ -3,8 +3,8 @@
 
 #include <zavkl/signal.h>
 
+#include <forward_list>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 #include <zavxx/ordered_map.hpp>
@@ -20,14 +20,18 @@ struct Cleanup {
 };
 
 struct Child {
-    uint32_t tag;                     // its type when it was added
-    std::optional<std::string> name;  // likewise
+    uint32_t tag;      // its type when it was added
+    const char* name;  // likewise
 };
 
 }  // namespace zav
 
 struct zavkl_obj_extras_t {
-    std::optional<std::string> name;
+    // No name dies before its object. The first has room of its own, which a spare block keeps.
+    const char* name = nullptr;
+    std::string first_name;
+    std::forward_list<std::string> later_names;
+
     apr_pool_t* pool = nullptr;
 
     // The objects that end with one pool form a list, newest first.

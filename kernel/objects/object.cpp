@@ -1,7 +1,8 @@
 // The life of a kernel object, its cleanups and its children.
 //
 // An object gets no pool until one is asked for. It is listed instead under the pool it was created in,
-// its home, where one cleanup ends all such objects before the pool's own sub-pools go.
+// its home, where one cleanup ends all such objects before the pool's own sub-pools go. The home keeps the
+// blocks of its dead objects for the next ones, as an APR allocator keeps those of its dead pools.
 #include <algorithm>
 #include <zavxx/owners.hpp>
 
@@ -12,17 +13,21 @@ namespace zav {
 // The block of an object that is not embedded.
 struct FreeStanding : zavkl_obj_t {
     zavkl_obj_extras_t own_extras;
+    FreeStanding* next_spare;
 };
 
 struct Home {
     apr_pool_t* pool;
     zavkl_obj_t* newest;
-    void* spare_block;  // of the last object to die, for the next to be created
+    FreeStanding* spare;
 };
 
 namespace {
 
+// The bits of an object's state.
 constexpr uint32_t kEnding = 1;
+constexpr uint32_t kNamed = 2;
+
 constexpr const char* kHomeKey = "zavkl_obj_home";
 
 #ifdef __SANITIZE_ADDRESS__
@@ -53,7 +58,7 @@ apr_status_t end_home(void* record) {
             zavkl_obj_destroy(object);
         }
     }
-    operator delete(home->spare_block);
+    while (home->spare) delete std::exchange(home->spare, home->spare->next_spare);
     return APR_SUCCESS;
 }
 
@@ -96,10 +101,25 @@ void run_cleanups(zavkl_obj_t* object) {
 zavkl_obj_t* remove_child(zavkl_obj_t* parent, zavkl_obj_t* child) {
     const Child* record = child && parent->extras ? parent->extras->children.find(child) : nullptr;
     if (!record) return child;
-    if (record->name) parent->extras->children_by_name.erase(*record->name);
+    if (record->name) parent->extras->children_by_name.erase(record->name);
     parent->extras->children.erase(child);
     child->extras->parent = nullptr;
     return child;
+}
+
+// The block becomes as new, except that it keeps the room that it had for a name.
+void keep_as_spare(FreeStanding* block, Home& home) {
+    std::string room = std::move(block->own_extras.first_name);
+    std::destroy_at(block);
+    block = new (block) FreeStanding{};
+    block->next_spare = home.spare;
+    block->own_extras.first_name = std::move(room);
+    home.spare = block;
+}
+
+FreeStanding* new_block(Home* home) {
+    if (home && home->spare) return std::exchange(home->spare, home->spare->next_spare);
+    return new (std::nothrow) FreeStanding{};
 }
 
 void free_record(zavkl_obj_t* object) {
@@ -110,9 +130,9 @@ void free_record(zavkl_obj_t* object) {
         object->state = 0;
         return object->kind->release(object);
     }
-    void* block = static_cast<FreeStanding*>(object);
-    static_cast<FreeStanding*>(object)->~FreeStanding();
-    operator delete(kReuseBlocks&& home ? std::exchange(home->spare_block, block) : block);
+    auto* block = static_cast<FreeStanding*>(object);
+    if (kReuseBlocks && home) return keep_as_spare(block, *home);
+    delete block;
 }
 
 enum class OwnPool { Destroy, Leave };
@@ -137,14 +157,12 @@ void end_object(zavkl_obj_t* object, OwnPool own_pool) {
 using namespace zav;
 
 zavkl_error_t* zavkl_obj_create(zavkl_obj_t** out, const char* name, apr_pool_t* pool) {
-    Home& home = home_in(pool);
-    void* block = home.spare_block ? std::exchange(home.spare_block, nullptr) :
-                                   operator new(sizeof(FreeStanding), std::nothrow);
-    if (!block) return check_apr(APR_ENOMEM).wrap("Cannot create object.");
+    Home* home = pool ? &home_in(pool) : nullptr;
+    FreeStanding* object = new_block(home);
+    if (!object) return check_apr(APR_ENOMEM).wrap("Cannot create object.");
 
-    auto* object = new (block) FreeStanding{};
     object->extras = &object->own_extras;
-    enter_home(object, home);
+    if (home) enter_home(object, *home);
     *out = object;
     return zavkl_obj_set_name(object, name);
 }
@@ -173,12 +191,18 @@ apr_status_t zavkl_obj_cleanup(void* record) {
 }
 
 zavkl_error_t* zavkl_obj_set_name(zavkl_obj_t* object, const char* name) {
-    extras_of(object).name = name ? std::optional<std::string>(name) : std::nullopt;
+    zavkl_obj_extras_t& extras = extras_of(object);
+    if (name && !(object->state & kNamed)) {
+        object->state |= kNamed;
+        extras.name = extras.first_name.assign(name).c_str();
+    } else {
+        extras.name = name ? extras.later_names.emplace_front(name).c_str() : nullptr;
+    }
     return nullptr;
 }
 
 const char* zavkl_obj_get_name(const zavkl_obj_t* object) {
-    return object->extras && object->extras->name ? object->extras->name->c_str() : nullptr;
+    return object->extras ? object->extras->name : nullptr;
 }
 
 zavkl_error_t* zavkl_obj_set_type(zavkl_obj_t* object, uint32_t type) {
@@ -218,8 +242,8 @@ zavkl_error_t* zavkl_obj_addc(zavkl_obj_t* parent, zavkl_obj_t* child) {
     }
     zavkl_obj_extras_t& extras = extras_of(child);
     if (extras.parent) remove_child(extras.parent, child);
-    const Child& record = extras_of(parent).children.insert(child, {child->type, extras.name});
-    if (record.name) parent->extras->children_by_name.insert(*record.name, child);
+    extras_of(parent).children.insert(child, {child->type, name});
+    if (name) parent->extras->children_by_name.insert(name, child);
     extras.parent = parent;
     return nullptr;
 }

@@ -14,34 +14,38 @@
 
 namespace zav {
 
-struct Slot {
+struct zavkl_oslot_t {
     void* user;
     zavkl_obj_slot_fn callback;  // null when blanked
 };
 
-struct Action {
+// What a signal has toward one destination.
+using zavkl_osig_dest_t = std::vector<zavkl_oslot_t>;
+
+// A change that waits for the end of an emission.
+struct zavkl_osigact_t {
     enum Kind { kConnect, kDisconnect, kRemove } kind;
     zavkl_obj_t* destination;
-    Slot slot;
+    zavkl_oslot_t slot;
 };
 
-struct Signal {
+struct zavkl_osig_t {
     int32_t code;
     uint16_t flags = 0;
-    OrderedMap<zavkl_obj_t*, std::vector<Slot>> destinations;
-    std::vector<Action> pending;
+    OrderedMap<zavkl_obj_t*, zavkl_osig_dest_t> destinations;
+    std::vector<zavkl_osigact_t> pending;
 
-    explicit Signal(int32_t signal_code) : code(signal_code) {}
+    explicit zavkl_osig_t(int32_t signal_code) : code(signal_code) {}
     bool busy() const { return flags & ZAVKL_OSIG_BUSY; }
 };
 
 struct SignalTable {
-    std::list<Signal> signals;
+    std::list<zavkl_osig_t> signals;
     OrderedMap<zavkl_obj_t*, bool> peers;
     bool deleted = false;  // an emission is all that keeps it
 
-    Signal* find(int32_t code) {
-        const auto found = std::ranges::find(signals, code, &Signal::code);
+    zavkl_osig_t* find(int32_t code) {
+        const auto found = std::ranges::find(signals, code, &zavkl_osig_t::code);
         return found == signals.end() ? nullptr : &*found;
     }
 };
@@ -72,9 +76,9 @@ Error not_found(int32_t code) {
     return failf(ZAVKL_EC_SIGNAL_NOT_FOUND, "Cannot find signal with code %d.", code);
 }
 
-void add_slot(Signal& signal, zavkl_obj_t* destination, Slot slot) {
-    std::vector<Slot>& slots = signal.destinations.find_or_insert(destination);
-    const auto same = std::ranges::find(slots, slot.callback, &Slot::callback);
+void add_slot(zavkl_osig_t& signal, zavkl_obj_t* destination, zavkl_oslot_t slot) {
+    zavkl_osig_dest_t& slots = signal.destinations.find_or_insert(destination);
+    const auto same = std::ranges::find(slots, slot.callback, &zavkl_oslot_t::callback);
     if (same == slots.end()) {
         slots.push_back(slot);
     } else {
@@ -82,23 +86,24 @@ void add_slot(Signal& signal, zavkl_obj_t* destination, Slot slot) {
     }
 }
 
-void remove_slots(Signal& signal, zavkl_obj_t* destination, zavkl_obj_slot_fn callback) {
+void remove_slots(zavkl_osig_t& signal, zavkl_obj_t* destination, zavkl_obj_slot_fn callback) {
     if (!destination) return signal.destinations.clear();
     if (!callback) return signal.destinations.erase(destination);
-    if (std::vector<Slot>* slots = signal.destinations.find(destination)) {
-        std::erase_if(*slots, [&](const Slot& slot) { return !slot.callback || slot.callback == callback; });
+    if (zavkl_osig_dest_t* slots = signal.destinations.find(destination)) {
+        std::erase_if(*slots,
+                      [&](const zavkl_oslot_t& slot) { return !slot.callback || slot.callback == callback; });
     }
 }
 
-void blank_slots(Signal& signal, zavkl_obj_t* destination, zavkl_obj_slot_fn callback) {
-    const auto blank = [](std::vector<Slot>& slots, zavkl_obj_slot_fn only) {
-        for (Slot& slot : slots) {
+void blank_slots(zavkl_osig_t& signal, zavkl_obj_t* destination, zavkl_obj_slot_fn callback) {
+    const auto blank = [](zavkl_osig_dest_t& slots, zavkl_obj_slot_fn only) {
+        for (zavkl_oslot_t& slot : slots) {
             if (!only || slot.callback == only) slot.callback = nullptr;
         }
     };
     if (!destination) {
         for (auto& entry : signal.destinations) blank(entry.value, nullptr);
-    } else if (std::vector<Slot>* slots = signal.destinations.find(destination)) {
+    } else if (zavkl_osig_dest_t* slots = signal.destinations.find(destination)) {
         blank(*slots, callback);
     }
 }
@@ -106,24 +111,24 @@ void blank_slots(Signal& signal, zavkl_obj_t* destination, zavkl_obj_slot_fn cal
 // `object` loses all it has toward `peer`, waiting connections included.
 void forget(zavkl_obj_t* object, zavkl_obj_t* peer) {
     SignalTable& table = table_of(object);
-    for (Signal& signal : table.signals) {
-        std::erase_if(signal.pending, [&](const Action& action) {
-            return action.kind == Action::kConnect && action.destination == peer;
+    for (zavkl_osig_t& signal : table.signals) {
+        std::erase_if(signal.pending, [&](const zavkl_osigact_t& action) {
+            return action.kind == zavkl_osigact_t::kConnect && action.destination == peer;
         });
     }
     zavkl_obj_disconnect(object, -1, peer, nullptr);
     table.peers.erase(peer);
 }
 
-Error replay(zavkl_obj_t* emitter, Signal& signal) {
+Error replay(zavkl_obj_t* emitter, zavkl_osig_t& signal) {
     const int32_t code = signal.code;
     Error errors;
-    for (const Action& action : std::exchange(signal.pending, {})) {
-        if (action.kind == Action::kRemove) {
+    for (const zavkl_osigact_t& action : std::exchange(signal.pending, {})) {
+        if (action.kind == zavkl_osigact_t::kRemove) {
             zavkl_obj_remove_signal(emitter, code);
             break;
         }
-        if (action.kind == Action::kDisconnect) {
+        if (action.kind == zavkl_osigact_t::kDisconnect) {
             remove_slots(signal, action.destination, action.slot.callback);
         } else {
             errors = zavkl_error_compose_create(
@@ -158,9 +163,9 @@ zavkl_error_t* zavkl_obj_add_signal(zavkl_obj_t* object, int32_t code) {
 
 void zavkl_obj_remove_signal(zavkl_obj_t* object, int32_t code) {
     SignalTable& table = table_of(object);
-    Signal* signal = table.find(code);
-    if (signal && signal->busy()) return signal->pending.push_back({Action::kRemove});
-    table.signals.remove_if([&](const Signal& candidate) { return &candidate == signal; });
+    zavkl_osig_t* signal = table.find(code);
+    if (signal && signal->busy()) return signal->pending.push_back({zavkl_osigact_t::kRemove});
+    table.signals.remove_if([&](const zavkl_osig_t& candidate) { return &candidate == signal; });
 }
 
 void zavkl_obj_delete_signals(zavkl_obj_t* object) {
@@ -171,19 +176,19 @@ void zavkl_obj_delete_signals(zavkl_obj_t* object) {
 }
 
 void zavkl_obj_set_signal_flags(zavkl_obj_t* object, int32_t code, uint16_t bits) {
-    if (Signal* signal = table_of(object).find(code)) signal->flags |= bits;
+    if (zavkl_osig_t* signal = table_of(object).find(code)) signal->flags |= bits;
 }
 
 zavkl_error_t* zavkl_obj_connect(zavkl_obj_t* emitter, int32_t code, zavkl_obj_t* destination,
                                  zavkl_obj_slot_fn slot, void* user) {
-    Signal* signal = table_of(emitter).find(code);
+    zavkl_osig_t* signal = table_of(emitter).find(code);
     if (!signal) return not_found(code).wrap(kCannotConnect);
     if (emitter != destination) {
         table_of(emitter).peers.find_or_insert(destination);
         table_of(destination).peers.find_or_insert(emitter);
     }
     if (signal->busy()) {
-        signal->pending.push_back({Action::kConnect, destination, {user, slot}});
+        signal->pending.push_back({zavkl_osigact_t::kConnect, destination, {user, slot}});
         return nullptr;
     }
 
@@ -203,10 +208,10 @@ void zavkl_obj_disconnect(zavkl_obj_t* emitter, int32_t code, zavkl_obj_t* desti
                           zavkl_obj_slot_fn slot) {
     SignalTable* table = existing_table(emitter);
     if (!table) return;
-    for (Signal& signal : table->signals) {
+    for (zavkl_osig_t& signal : table->signals) {
         if (code >= 0 && signal.code != code) continue;
         if (signal.busy()) {
-            signal.pending.push_back({Action::kDisconnect, destination, {nullptr, slot}});
+            signal.pending.push_back({zavkl_osigact_t::kDisconnect, destination, {nullptr, slot}});
             blank_slots(signal, destination, slot);
         } else {
             remove_slots(signal, destination, slot);
@@ -216,14 +221,14 @@ void zavkl_obj_disconnect(zavkl_obj_t* emitter, int32_t code, zavkl_obj_t* desti
 
 zavkl_error_t* zavkl_obj_emit_signal(zavkl_obj_t* emitter, int32_t code, void* data) {
     if (!existing_table(emitter) && is_inborn(emitter, code)) return nullptr;
-    Signal* signal = table_of(emitter).find(code);
+    zavkl_osig_t* signal = table_of(emitter).find(code);
     if (!signal) return not_found(code).wrap("Cannot emit signal.");
     if (signal->busy()) return nullptr;
 
     const std::shared_ptr<SignalTable> table = emitter->extras->signals;
     signal->flags |= ZAVKL_OSIG_BUSY;
     for (const auto& destination : signal->destinations) {
-        for (const Slot& slot : destination.value) {
+        for (const zavkl_oslot_t& slot : destination.value) {
             if (slot.callback) slot.callback(emitter, code, destination.key, slot.user, data);
             if (table->deleted) return nullptr;
         }
@@ -233,10 +238,11 @@ zavkl_error_t* zavkl_obj_emit_signal(zavkl_obj_t* emitter, int32_t code, void* d
 }
 
 int zavkl_obj_has_slots(const zavkl_obj_t* object, int32_t code) {
-    const Signal* signal = existing_table(object) ? existing_table(object)->find(code) : nullptr;
+    const zavkl_osig_t* signal = existing_table(object) ? existing_table(object)->find(code) : nullptr;
     if (!signal) return 0;
     for (const auto& destination : signal->destinations) {
-        if (std::ranges::any_of(destination.value, [](const Slot& slot) { return slot.callback; })) return 1;
+        if (std::ranges::any_of(destination.value, [](const zavkl_oslot_t& slot) { return slot.callback; }))
+            return 1;
     }
     return 0;
 }
@@ -250,13 +256,13 @@ void zavkl_obj_print_signals(zavkl_obj_t* object, FILE* stream) {
     if (table.signals.empty()) return;
     print(stream, "Object %s (%p) has %d signal(s).\n", zavkl_obj_get_name(object), object,
           static_cast<int>(table.signals.size()));
-    for (const Signal& signal : table.signals) {
+    for (const zavkl_osig_t& signal : table.signals) {
         print(stream, " Signal %d (flags=%u) has %u destination(s).\n", signal.code, signal.flags,
               signal.destinations.size());
         for (const auto& destination : signal.destinations) {
             print(stream, "  Destination %s (%p) has %d slots(s).\n", zavkl_obj_get_name(destination.key),
                   destination.key, static_cast<int>(destination.value.size()));
-            for (const Slot& slot : destination.value) {
+            for (const zavkl_oslot_t& slot : destination.value) {
                 print(stream,
                       slot.callback == zavkl_obj_autodel_slot ? "   Slot> usr: %p callback: %p (autodel)\n"
                                                               : "   Slot> usr: %p callback: %p\n",

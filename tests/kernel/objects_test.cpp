@@ -138,6 +138,29 @@ TEST_F(KernelObjects, ChildrenAreFoundByAUniqueName) {
     EXPECT_EQ(zavkl_obj_getc(parent, "a"), nullptr);
 }
 
+TEST_F(KernelObjects, ARenamedChildKeepsItsOldNameReadableAndIndexed) {
+    zavkl_obj_t* parent = nullptr;
+    ASSERT_OK(zavkl_obj_create(&parent, nullptr, nullptr));
+    zavkl_obj_t* child = mortal("first");
+    const char* first = zavkl_obj_get_name(child);
+    ASSERT_OK(zavkl_obj_addc(parent, child));
+    ASSERT_OK(zavkl_obj_set_name(child, nullptr));
+    ASSERT_OK(zavkl_obj_set_name(child, "second"));
+    EXPECT_STREQ(first, "first");
+    EXPECT_EQ(zavkl_obj_getc(parent, "first"), child);
+    zavkl_obj_destroy(parent);
+    EXPECT_EQ(events, "second");
+}
+
+TEST_F(KernelObjects, TheStopSentinelOutlivesAWalkThatWrappedIt) {
+    const auto stop = [](uint32_t, void*, void*) { return ZavklDLlistStopWalking; };
+    EXPECT_EQ(printed(zavkl_obj_child_walk_err_first(create("a"), stop, nullptr, nullptr)),
+              "Error: Cannot walk objects childs \nError: ZavklDLlistStopWalking \n");
+    Error other = fail(0, "A chain that would get the sentinel's memory.");
+    EXPECT_STREQ(ZavklDLlistStopWalking->message, "ZavklDLlistStopWalking");
+    other.clear();
+}
+
 TEST_F(KernelObjects, ChildrenAreWalkedAndChosenByTheirType) {
     zavkl_obj_t* parent = create("p");
     for (const uint32_t type : {3, 5, 7}) {
