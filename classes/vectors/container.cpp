@@ -13,7 +13,7 @@ const char* element_type_name(uint32_t type) {
     }
 }
 
-Error init_superclass(Call& call) {
+Error init_superclass(Call& call, zavkl_obj_t* klass) {
     static const Name kInit = intern("init");
 
     // A callee may take its arguments away, and the caller still needs them.
@@ -22,7 +22,7 @@ Error init_superclass(Call& call) {
     for (Argument& argument : call.arguments()) arguments.push_back({argument.value.share(), argument.name});
 
     Value result;
-    Error error = send_to_super(call.self(), kInit, arguments, result);
+    Error error = send_above(as_object(klass), call.self(), kInit, arguments, result);
     if (error && error->code == ZavNoMethodEC) error.clear();
     return !error && result.is_raised() ? carry(std::move(result)) : error;
 }

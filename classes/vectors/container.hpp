@@ -48,7 +48,7 @@ Result<Value> make_container(zavkl_obj_t* klass, Result<typename T::Data> built)
     return instance;
 }
 
-// Runs the superclass's "init", if there is one, with the call's arguments. That attaches the cell.
-Error init_superclass(Call& call);
+// Runs the "init" above `klass`, if there is one, with the call's arguments. That attaches the cell.
+Error init_superclass(Call& call, zavkl_obj_t* klass);
 
 }  // namespace zav

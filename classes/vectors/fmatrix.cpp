@@ -1,4 +1,6 @@
 // FMatrix for scripts: element access, text, export as an image, and the special matrices.
+#include <zavkl/image.h>
+
 #include <algorithm>
 
 #include "classes/vectors/element_format.hpp"
@@ -29,7 +31,7 @@ Error init_fmatrix(Call& call) {
     static constexpr zav_argdef_t kArguments[] = {{nullptr, {Integer::kType}}, {nullptr, {Integer::kType}}};
     const auto [rows, columns] = ZAV_TRY(call.match(kArguments));
     const Shape shape = rows && columns ? ZAV_TRY(shape_of(*rows, *columns)) : Shape{};
-    ZAV_TRY(init_superclass(call));
+    ZAV_TRY(init_superclass(call, FMatrix::klass()));
     return replace_contents<FMatrix>(call.self().object(), zero_matrix(shape.rows, shape.columns));
 }
 
@@ -91,6 +93,20 @@ Error print_rows(Call& call) {
         line.append('\n');
         print(line.view());
     }
+    return call.answer_nil();
+}
+
+Error write_tiff(Call& call) {
+    static constexpr zav_argdef_t kArguments[] = {{nullptr, {ZAV_DTYPE_STRING}, ZAV_ARG_REQUIRED}};
+    const auto [name] = ZAV_TRY(call.match(kArguments));
+    const std::string_view path = ZAV_TRY(text_of(*name));
+    const zavml_matrix_t* matrix = ZAV_TRY(call.receiver<FMatrix>())->record;
+    if (!matrix) return {};
+    return zavkl_img_darr_to_tiff(path.data(), matrix->doubles, matrix->rows, matrix->cols);
+}
+
+Error export_tiff(Call& call) {
+    ZAV_TRY(write_tiff(call), "Cannot export fmatrix to tiff.");
     return call.answer_nil();
 }
 
@@ -176,11 +192,8 @@ constexpr Method kClassMethods[] = {
 };
 
 constexpr Method kMethods[] = {
-    {"init", init_fmatrix, kLifecycle},
-    {"to_s", matrix_to_s},
-    {"print", print_rows},
-    {"[]", get_element},
-    {"[]=", set_element},
+    {"init", init_fmatrix, kLifecycle}, {"to_s", matrix_to_s}, {"print", print_rows},
+    {"export_tiff", export_tiff},       {"[]", get_element},   {"[]=", set_element},
 };
 
 Error define() {

@@ -86,7 +86,7 @@ Result<Vector::Data> vector_of_arguments(size_t size, Arguments arguments) {
 // `contents` reads the arguments, of which there is at least one.
 template <typename V, Result<Vector::Data> (*contents)(Call&)>
 Error init_vector(Call& call) {
-    ZAV_TRY(init_superclass(call));
+    ZAV_TRY(init_superclass(call, V::klass()));
     ZAV_TRY(call.receiver<V>());
     return call.count() == 0 ? Error() : replace_contents<V>(call.self().object(), contents(call));
 }

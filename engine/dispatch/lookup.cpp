@@ -146,9 +146,12 @@ Error send(Value& self, Name method, Arguments arguments, Value& result) {
 }
 
 Error send_to_super(Value& self, Name method, Arguments arguments, Value& result) {
-    constexpr const char* kContext = "Cannot apply super-method to object.";
     Object* klass = runtime.parser ? as_object(runtime.parser->current_class) : nullptr;
-    if (!klass) klass = living(self.object()->klass);
+    return send_above(klass ? klass : living(self.object()->klass), self, method, arguments, result);
+}
+
+Error send_above(Object* klass, Value& self, Name method, Arguments arguments, Value& result) {
+    constexpr const char* kContext = "Cannot apply super-method to object.";
     if (!klass) return fail(ZavScopeEC, "Class is not defined.").wrap(kContext);
     Object* superclass = superclass_of(klass);
     if (!superclass) return fail(ZavScopeEC, "Super-class is not defined.").wrap(kContext);

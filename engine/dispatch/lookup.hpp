@@ -68,6 +68,9 @@ Error no_method(Value& receiver, Name name);
 // Runs the method of the class above the one whose method is running.
 Error send_to_super(Value& self, Name method, Arguments arguments, Value& result);
 
+// The same for a built-in, which has to name its own class: the parser is not told that it is running.
+Error send_above(Object* klass, Value& self, Name method, Arguments arguments, Value& result);
+
 const Rare::Lifecycle& refresh_lifecycle(Object* klass);
 
 inline const Rare::Lifecycle& lifecycle_of(Object* klass) {
