@@ -24,11 +24,9 @@ function(zav_see_own_folder target scope)
     zav_see_folder(${target} ${scope} ${folder})
 endfunction()
 
-# A shared library lib<target>-1.so. Its users see include/ only.
-function(zav_add_library target)
+# A shared library whose users see include/ only.
+function(zav_add_shared target)
     add_library(${target} SHARED ${ARGN})
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target}-1 INSTALL_RPATH "$ORIGIN")
-    install(TARGETS ${target} DESTINATION lib)
     target_link_libraries(${target} PUBLIC zav_public_headers)
     target_link_options(${target} PRIVATE
         -Wl,-Bsymbolic-functions -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map)
@@ -36,6 +34,13 @@ function(zav_add_library target)
         target_link_options(${target} PRIVATE -Wl,--no-undefined)
     endif()
     zav_see_own_folder(${target} PRIVATE)
+endfunction()
+
+# lib/lib<target>-1.so
+function(zav_add_library target)
+    zav_add_shared(${target} ${ARGN})
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target}-1 INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${target} DESTINATION lib)
 endfunction()
 
 # A STATIC or OBJECT part of a library. Its users see its private headers too.
