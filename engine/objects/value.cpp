@@ -118,15 +118,14 @@ Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments) {
 
     static const Name kInit = intern("init");
     Value result;
-    Error error;
     if (init.function && init.function->builtin) {
         // Not through run_method: an exception can then be made even when the stack is exhausted.
-        error = run_builtin(*init.function, instance, arguments, result);
-    } else {
-        error = run_method(init, kInit, instance, arguments, result);
+        ZAV_TRY(run_builtin(*init.function, instance, arguments, result), kContext);
+    } else if (Error error = run_method(init, kInit, instance, arguments, result)) {
+        // A plug-in's "init" may pass the call on to a superclass that has none.
+        if (error->code != ZavNoMethodEC) return error.wrap(kContext);
+        error.clear();
     }
-    if (error && error->code != static_cast<int32_t>(ZavNoMethodEC)) return error.wrap(kContext);
-    error.clear();
     if (result.is_raised()) return carry(std::move(result), kContext);
     return instance;
 }
