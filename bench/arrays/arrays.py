@@ -85,7 +85,7 @@ def inliers(image):
 x = 1.0 + 0.25 * np.arange(elements)
 measure("vector+scalar", lambda: x + 2.5, last)
 measure("vector*scalar", lambda: x * 2.5, last)
-measure("vector/scalar", lambda: x / 2.5, last)
+measure("vector-scalar", lambda: x - 2.5, last)
 measure("mean", x.mean)
 measure("variance", lambda: x.var(ddof=1))
 

@@ -3,7 +3,7 @@
 
 #include <zav/group.h>
 
-#include <ranges>
+#include <algorithm>
 #include <zavxx/text.hpp>
 
 #include "classes/vectors/element_format.hpp"
@@ -27,10 +27,16 @@ struct Group {
     struct Data : zav_group_t {
         Data() : zav_group_t{.number = 0, .kind = ZAV_GROUP_DIFF} {}
 
-        auto present() const { return members | std::views::filter(&Member::value); }
+        std::vector<const Member*> present() const {
+            std::vector<const Member*> found;
+            for (const Member& member : members) {
+                if (member.value()) found.push_back(&member);
+            }
+            return found;
+        }
         void reset() { reset_data(members); }
         void visit_held(const Visitor& visit) const {
-            for (const Member& member : present()) visit(member.object.get());
+            for (const Member* member : present()) visit(member->object.get());
         }
 
         std::vector<Member> members;
@@ -46,9 +52,9 @@ Result<Value> make_group(uint32_t number) {
 }
 
 Result<double> constraint_of(double value, const Group::Data& group) {
-    auto members = group.present();
-    if (members.empty()) return 0.0;
-    const double reference = *members.front().value();
+    const auto first = std::ranges::find_if(group.members, &Member::value);
+    if (first == group.members.end()) return 0.0;
+    const double reference = *first->value();
     if (group.kind != ZAV_GROUP_RATIO) return group.kind == ZAV_GROUP_DIFF ? value - reference : 0.0;
     if (reference == 0) return fail(ZavNumericZeroDivEC);
     return value / reference;
@@ -71,7 +77,7 @@ Error create(Call& call) {
 
 Error inspect(Call& call) {
     const Group::Data* group = ZAV_TRY(call.receiver<Group>());
-    const unsigned long long size = std::ranges::distance(group->present());
+    const unsigned long long size = group->present().size();
     Text text;
     text.appendf("<Group: num=%d constr=%s size=%llu>", group->number, name_of_kind(group->kind), size);
     return call.answer_text(text.view());
@@ -81,8 +87,9 @@ Error print_members(Call& call) {
     const Group::Data* group = ZAV_TRY(call.receiver<Group>(), "Cannot print object of class Group.");
     Text table;
     table.append("Value  Constraint\n");
-    for (const Member& member : group->present()) {
-        table.appendf("% .*e  % .*e\n", kPrintPrecision, *member.value(), kPrintPrecision, member.constraint);
+    for (const Member* member : group->present()) {
+        table.appendf("% .*e  % .*e\n", kPrintPrecision, *member->value(), kPrintPrecision,
+                      member->constraint);
     }
     table.append('\n');
     print(table.view());

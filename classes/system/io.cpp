@@ -57,7 +57,9 @@ zavkl_error_t* zav_ioc_engine_init(apr_pool_t*) {
 zavkl_error_t* zav_filec_engine_init(apr_pool_t*) {
     constexpr const char* kContext = "Cannot initialize File class.";
     ZAV_TRY(define_class(&ZavFileClass, "File", ZavIOClass, kMethods), kContext);
-    return add_functions(ZavFileClass, kFileFunctions).wrap(kContext);
+    // Both spellings work: File::basename(path) and File.basename(path).
+    ZAV_TRY(add_functions(ZavFileClass, kFileFunctions), kContext);
+    return add_own_methods(ZavFileClass, kFileFunctions).wrap(kContext);
 }
 
 zavkl_error_t* ioc_init_func(zavkl_obj_t* self, zav_ast_t*, zav_ast_t**, void*, zav_parser_t*, apr_pool_t*) {
