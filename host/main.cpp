@@ -23,6 +23,7 @@
 #include "host/music.hpp"
 #include "host/options.hpp"
 #include "platform/os/binary.hpp"
+#include "platform/os/system.hpp"
 
 namespace zav {
 namespace {
@@ -150,7 +151,9 @@ std::optional<int> answer_without_session(const Options& options) {
     if (speaks && options.help) print_help();
     if (speaks && options.version)
         std::printf("Zav %s (libzav %s)\n", zav_version_string(), zavl_version_string());
-    return EXIT_SUCCESS;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return EXIT_SUCCESS;
+    std::perror("zav: cannot write to standard output");
+    return EXIT_FAILURE;
 }
 
 }  // namespace
@@ -159,6 +162,7 @@ std::optional<int> answer_without_session(const Options& options) {
 int main(int argc, char** argv) {
     using namespace zav;
     ZavStartTime = apr_time_now();
+    os::survive_broken_pipes();
 
     Job job;
     if (!job.join(argc, argv)) {

@@ -3,6 +3,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -64,6 +66,14 @@ uint64_t physical_memory_bytes() {
 
 uint32_t process_id() {
     return getpid();
+}
+
+// A handler that does nothing, because an ignored signal would stay ignored across exec.
+void survive_broken_pipes() {
+    struct sigaction action = {};
+    action.sa_handler = [](int) {};
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 }  // namespace zav::os

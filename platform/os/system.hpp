@@ -16,4 +16,8 @@ std::string distribution_name(std::string_view os_release);
 uint64_t physical_memory_bytes();
 uint32_t process_id();
 
+// From now on, writing to a pipe that nobody reads is an error and no longer ends the process. The programs
+// that it starts are not affected.
+void survive_broken_pipes();
+
 }  // namespace zav::os

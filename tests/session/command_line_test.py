@@ -72,6 +72,19 @@ class CommandLine(ScratchTest):
         self.assertIn(run.stderr.count("Session printf failed."), range(1, 10))
         self.assertTrue((self.directory / "done").exists())
 
+    def test_a_closed_pipe_is_lost_output(self):
+        reader, writer = os.pipe()
+        os.close(reader)
+        self.addCleanup(os.close, writer)
+        cases = (self.script("print(1)\n"), "Session printf failed."), ("--version", "cannot write")
+        for argument, complaint in cases:
+            run = self.start([ZAV, argument], stdout=writer)
+            self.assertEqual(run.returncode, 1)
+            self.assertIn(complaint, run.stderr)
+
+    def test_commands_still_end_quietly_on_a_closed_pipe(self):
+        self.check(self.zav(self.script('system("yes | head -n 1")\n')), "y\n")
+
     def test_a_line_longer_than_any_buffer(self):
         text = "x" * 200_000
         self.check(self.zav(self.script(f'print(1, "{text}", 2)\n')), f"1 {text} 2\n")
