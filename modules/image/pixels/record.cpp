@@ -2,13 +2,13 @@
 // faulting in small ones would take longer than most operations do.
 #include "modules/image/pixels/record.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zavkl/mem.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-
-#include "platform/os/pages.hpp"
 
 namespace zav::img {
 namespace {
@@ -40,6 +40,14 @@ void for_each_plane(auto& image, uint32_t plane_bits, Visit visit) {
     if (plane_bits & ZAVM_DT_GRAY16UI) visit(image.gray16ui);
     if (plane_bits & ZAVM_DT_GRAY32FP) visit(image.gray32fp);
     if (plane_bits & ZAVM_DT_GRAY64FP) visit(image.gray64fp);
+}
+
+// A plug-in sees only the public headers, and so not the layer that does this for the run time.
+void advise_huge_pages(void* block, size_t bytes) {
+    constexpr size_t kWorthwhile = size_t{4} << 20;
+    if (bytes < kWorthwhile) return;
+    const size_t lead = reinterpret_cast<uintptr_t>(block) % static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    madvise(static_cast<char*>(block) - lead, lead + bytes, MADV_HUGEPAGE);
 }
 
 Error check_plane_size(uint32_t width, uint32_t height) {
@@ -130,7 +138,7 @@ Result<Plane<T>> make_plane(uint32_t width, uint32_t height, Fill fill) {
     void* block = nullptr;
     ZAV_TRY(fill == Fill::Zeros ? zavkl_mem_calloc(bytes, 1, &block) : zavkl_mem_malloc(bytes, &block),
             kCannotAllocate);
-    os::prefer_huge_pages(block, bytes);
+    advise_huge_pages(block, bytes);
 
     T** rows = static_cast<T**>(block);
     T* pixels = reinterpret_cast<T*>(rows + height);
