@@ -102,6 +102,13 @@ private:
     int named_ = 0;
 };
 
+// The chain's elements in source order, each made the parent of the one before it.
+std::vector<zav_ast_t*> relinked(zav_ast_t* chain) {
+    std::vector<zav_ast_t*> nodes = in_source_order(chain);
+    for (size_t i = 1; i < nodes.size(); ++i) nodes[i - 1]->parent = nodes[i];
+    return nodes;
+}
+
 }  // namespace
 
 Error bind_arguments(Object* scope, std::span<const Formal> formals, Arguments arguments) {
@@ -121,11 +128,17 @@ using namespace zav;
 zavkl_error_t* zav_ast_llist_setfargs(zavkl_obj_t* scope, zav_ast_t* formal_chain, zav_ast_t* arguments,
                                       zav_parser_t* parser, apr_pool_t*) {
     std::vector<Formal> formals;
-    for (zav_ast_t* node : in_source_order(formal_chain)) {
+    for (zav_ast_t* node : relinked(formal_chain)) {
         auto* record = static_cast<zav_ast_farg_t*>(node->value);
         record->mark = 0;
         formals.push_back(formal_from(*record));
     }
     const ParserScope parser_scope(parser);
-    return bind_arguments(as_object(scope), formals, BorrowedArguments(arguments).get());
+    BorrowedArguments values(arguments);
+    const Error error = bind_arguments(as_object(scope), formals, values.get());
+    for (size_t i = 0; zav_ast_t * node : relinked(arguments)) {
+        node->flags &= ~ZAV_AST_FLAG_CONSUMED;
+        if (values.get()[i++].value.is_nothing()) node->flags |= ZAV_AST_FLAG_CONSUMED;
+    }
+    return error;
 }

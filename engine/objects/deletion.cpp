@@ -363,6 +363,7 @@ int zav_obj_checkdel(zavkl_obj_t* handle, int, zav_parser_t* parser) {
 
 zavkl_error_t* zav_obj_delete(zavkl_obj_t* object, zav_parser_t* parser) {
     const ParserScope scope(parser);
+    if (as_object(object)->uses > 0) trace_forgotten_values();
     return delete_object(as_object(object));
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/package.hpp"
 #include "engine/dispatch/lookup.hpp"
 #include "engine/objects/heap.hpp"
+#include "engine/objects/variable.hpp"
 
 namespace zav {
 namespace {
@@ -87,6 +88,7 @@ void shut_down_objects() {
     });
     report(stop_builtins());
     stop_watching_methods();
+    trace_forgotten_values();
     const Override unboxed_values_just_go(runtime.shortcuts, true);
     for (Object* object : order) report(delete_object(object));
     stop_heap();

@@ -1,5 +1,7 @@
 // A table is one array of entries. Small ones come from free lists and are searched from the front; large
 // ones get an index. Removing an entry leaves a gap, so the others keep their places until the next growth.
+#include <zav/config.h>
+
 #include <unordered_map>
 
 #include "engine/objects/blocks.hpp"
@@ -90,7 +92,7 @@ void Table::clear_storage() {
         for (uint32_t place = 0; place < storage_->end; ++place) {
             Entry& entry = storage_->entries()[place];
             if (!entry.name) continue;
-            if (entry.variable || !runtime.shortcuts) {
+            if (entry.variable || ZavDebugVardel) {
                 remove(entry);
             } else {
                 unlink(entry).release();

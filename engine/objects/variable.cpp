@@ -14,6 +14,7 @@
 
 #include "engine/dispatch/lookup.hpp"
 #include "engine/native/border.hpp"
+#include "engine/objects/heap.hpp"
 
 uint32_t ZavVarPreChanSignal = 0;
 uint32_t ZavVarPostChanSignal = 0;
@@ -64,6 +65,14 @@ Variable* variable_in(zavkl_obj_t* handle) {
 void trace(const char* what, const Variable& variable) {
     if (!ZavDebugVardel) return;
     std::fprintf(stderr, "%s: %p [%s]\n", what, static_cast<void*>(variable.handle), variable.name->c_str());
+}
+
+// The variable may have been given another value since it was connected.
+void var_objdel_slot(zavkl_obj_t* value, int32_t, void* handle, void*, void*) {
+    const Variable& variable = *variable_in(static_cast<zavkl_obj_t*>(handle));
+    if (variable.entry()->cell.object() != value) return;
+    std::fprintf(stderr, "Objdel slot for variable: %p [%s] from object %p\n", handle, variable.name->c_str(),
+                 static_cast<void*>(value));
 }
 
 }  // namespace
@@ -157,6 +166,22 @@ Error walk_entries(Table& table, Object* owner, zav_var_walk_fn visit, void* use
 Entry* find_entry(Table& table, const char* name) {
     const Name interned = find_name(name);
     return interned ? table.find(interned) : nullptr;
+}
+
+void trace_forgotten_values() {
+    if (!ZavDebugVardel) return;
+    std::vector<Variable*> variables(free_variables.begin(), free_variables.end());
+    heap.blocks.for_each([&](void* block) {
+        auto* owner = static_cast<Object*>(block);
+        if (owner->serial == 0) return;
+        for (const Name name : owner->variables.names())
+            variables.push_back(variable_in(variable_of(owner->variables, *owner->variables.find(name))));
+    });
+    for (const Variable* variable : variables) {
+        Cell& cell = variable->entry()->cell;
+        if (Object* value = cell.is_boxed() ? cell.object() : nullptr)
+            report(zavkl_obj_connect(value, ZAVKL_SIG_DESTROYED, variable->handle, var_objdel_slot, nullptr));
+    }
 }
 
 void destroy_free_variables() {

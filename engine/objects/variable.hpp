@@ -33,6 +33,10 @@ Error add_variable(Object* object, Name name, Value value);
 Entry* find_entry(Table& table, const char* name);
 Error walk_entries(Table& table, Object* owner, zav_var_walk_fn visit, void* user);
 
+// To be called before objects are deleted that may still be held. A variable learns of its value's death
+// only when it is next read, so the trace of variables has to make them all listen for it.
+void trace_forgotten_values();
+
 // Ends the variables that are in no object, before the objects' memory goes.
 void destroy_free_variables();
 

@@ -77,7 +77,8 @@ uint32_t zav_ast_check_args_types(zav_ast_t* chain, ...);
 
 /* ---- Binding to formal arguments ---- */
 
-/* Assigns the arguments to the variables that `scope` holds for a chain of AST_TYPE_FARG_BOUND nodes. */
+/* Assigns the arguments to the variables that `scope` holds for a chain of AST_TYPE_FARG_BOUND nodes.
+ * The arguments that were taken, and only those, are left marked as consumed. */
 zavkl_error_t* zav_ast_llist_setfargs(zavkl_obj_t* scope, zav_ast_t* formals, zav_ast_t* arguments,
                                       zav_parser_t* parser, apr_pool_t* pool);
 

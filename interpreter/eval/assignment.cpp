@@ -10,6 +10,7 @@
 #include "interpreter/eval/access.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/operators.hpp"
+#include "interpreter/syntax/tree.hpp"
 
 namespace zav::eval {
 namespace {
@@ -182,8 +183,10 @@ public:
 // `receiver[indices]` on the left of an assignment. The indices are evaluated before the receiver.
 class ElementTarget {
 public:
-    ElementTarget(Subscript subscript, const Location& at)
-        : subscript_(std::move(subscript)), writer_(intern("[]="), at) {
+    ElementTarget(Compiler& compiler, const zav_ast_t& tree, const Location& at)
+        : subscript_(compiler.required(tree.child1), compiler.list(tree.child2)),
+          writer_(intern("[]="), at),
+          traced_(Compiler::traced(&tree)) {
         findable_ = std::ranges::all_of(subscript_.glimpsed_nodes(),
                                         [](const Node* node) { return node && node->glimpse_depth > 0; });
     }
@@ -194,6 +197,7 @@ public:
 
     // The receiver, or the exception.
     Value evaluate(Parser& parser, ArgumentList& indices) const {
+        if (traced_) trace_node(*traced_, ZAV_TRAVERSE_EVALUATE);
         if (Value failure; !subscript_.indices.evaluate(parser, indices, failure)) return failure;
         Value receiver = subscript_.receiver->evaluate(parser);
         if (!receiver.is_raised()) receiver.make_single();
@@ -210,6 +214,7 @@ public:
 private:
     Subscript subscript_;
     Message writer_;
+    const zav_ast_t* traced_;
     bool findable_;
 };
 
@@ -356,8 +361,7 @@ Node* Compiler::assignment(const zav_ast_t& tree) {
             return with_place(target, [&]<typename P>(P* found) -> Node* {
                 return make<AssignVariable<P>>(found, value, at);
             });
-        case AST_TYPE_AREF_LHS:
-            return make<AssignElement>(ElementTarget({compile(&target), list(target.child2)}, at), value);
+        case AST_TYPE_AREF_LHS: return make<AssignElement>(ElementTarget(*this, target, at), value);
         case AST_TYPE_ATTR_LHS: return make<AssignAttribute>(compile(&target), name_of(target), value, at);
         case AST_TYPE_MLHS: return impossible("Implement AST_TYPE_MLHS in '='.");
         default: return impossible("Unknown l-AST in '='.");
@@ -379,8 +383,7 @@ Node* Compiler::update(const zav_ast_t& tree) {
                 return make<UpdateVariable<P>>(found, value, op);
             });
         case AST_TYPE_AREF_LHS:
-            return make<UpdateElement>(ElementTarget({compile(&target), list(target.child2)}, op.location()),
-                                       value, op);
+            return make<UpdateElement>(ElementTarget(*this, target, op.location()), value, op);
         case AST_TYPE_ATTR_LHS: return make<UpdateAttribute>(compile(&target), name_of(target), value, op);
         default: return impossible("Unexpected LHS in parser.");
     }

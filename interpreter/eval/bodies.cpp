@@ -47,7 +47,8 @@ private:
 class NamedBody final : public Node {
 public:
     Value evaluate(Parser& parser) override {
-        Value owner = scope ? scope->evaluate(parser) : Value::of(parser.self);
+        Value owner = scope->evaluate(parser);
+        if (!qualified) owner = Value::of(parser.self);
         if (owner.is_raised()) return owner;
         Value parent = superclass ? superclass->evaluate(parser) : Value::of(ZavObjectClass);
         if (parent.is_raised()) return parent;
@@ -59,7 +60,8 @@ public:
 
     Audience audience = Audience::Class;
     Name name = nullptr;
-    Node* scope = nullptr;       // null when the name is not qualified
+    bool qualified = false;
+    Node* scope = nullptr;
     Node* superclass = nullptr;  // null when none is written
     Node* body = nullptr;
     Location at;
@@ -93,7 +95,8 @@ Node* Compiler::definition(const zav_ast_t& tree) {
     auto* node = make<NamedBody>();
     node->audience = tree.type == AST_TYPE_CLASS ? Audience::Class : Audience::Package;
     node->name = name_of(path);
-    node->scope = path.child1 ? compile(&path) : nullptr;
+    node->qualified = path.child1 != nullptr;
+    node->scope = compile(&path);
     node->superclass = compile(tree.child2);
     node->body = required(static_cast<const zav_ast_t*>(tree.value));
     node->at = location_of(tree);

@@ -93,13 +93,17 @@ Node* Compiler::compile(const zav_ast_t* tree) {
     const Override deeper(depth_, depth_ + 1);
     Node* node = dispatch(*tree);
     if (depth_ % kLevelsPerGuard == 0) node = make<StackGuard>(node, location_of(*tree));
-    if (traced(tree)) node = make<Traced>(node, *tree);
+    node = after_trace(*tree, node);
     if (kSweepEverywhere) node = make<Sweeping>(node);
     return node;
 }
 
 Node* Compiler::required(const zav_ast_t* tree) {
     return tree ? compile(tree) : make<Nothing>();
+}
+
+Node* Compiler::after_trace(const zav_ast_t& tree, Node* node) {
+    return traced(&tree) ? make<Traced>(node, tree) : node;
 }
 
 Node* Compiler::dispatch(const zav_ast_t& tree) {

@@ -23,6 +23,9 @@ public:
     // The same, with a node that yields nothing for null.
     Node* required(const zav_ast_t* tree);
 
+    // While the parser is being debugged, a node that first writes the tree's trace line; else `node`.
+    Node* after_trace(const zav_ast_t& tree, Node* node);
+
     ExpressionList list(const zav_ast_t* tree);
     Place* place(const zav_ast_t& tree);
 

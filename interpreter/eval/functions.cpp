@@ -26,6 +26,10 @@ public:
             yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements : body);
         body_->place_last_in_function(true);
         formals = std::move(formal_list);
+
+        // A call shows in a trace as the evaluation of its bound formals, followed by that of the body.
+        static constexpr zav_ast_t kBoundFormal{AST_TYPE_FARG_BOUND};
+        for (size_t i = 0; i < formals.size(); ++i) body_ = compiler.after_trace(kBoundFormal, body_);
     }
 
     Value run(Parser& parser) override {
@@ -52,6 +56,9 @@ public:
             std::ranges::reverse(defaults_);
         } else {
             for (const zav_ast_t* formal : Compiler::elements_of(formals)) add_written(compiler, *formal);
+            // A trace shows all the list's cells before the first formal.
+            for (const zav_ast_t* cell = formals; cell && well_formed_; cell = cell->child1)
+                defaults_.front() = compiler.after_trace(*cell, defaults_.front());
         }
         if (!Compiler::traced(body))
             routine_ = Counted<Routine>(new CompiledRoutine(std::exchange(body_, nullptr), formals_));
@@ -62,19 +69,20 @@ public:
             return raise(ZavArgumentErrorClass, "Incorrect type of function argument", {}, parser);
         Value func = or_raise(make_func({}), at_, parser);
         if (func.is_raised()) return func;
-        if (!routine_) routine_ = Counted<Routine>(new CompiledRoutine(body_, formals_));
+        if (body_) routine_ = Counted<Routine>(new CompiledRoutine(body_, formals_));
 
         Counted<Script> script = script_without_defaults_;
         if (!script) {
             const Override defining(parser.defining_func, func.object());
             std::vector<Held> values;
-            for (Node* node : defaults_) {
-                Value value = node ? node->evaluate(parser) : Value();
+            for (size_t i = 0; i < formals_.size(); ++i) {
+                Value value = defaults_[i]->evaluate(parser);
                 if (value.is_raised()) return value;
-                values.emplace_back(node ? value.object() : nullptr);
+                values.emplace_back(formals_[i].has_default ? value.object() : nullptr);
             }
             script = Counted(new Script(routine_, std::move(values)));
-            if (std::ranges::none_of(formals_, &Formal::has_default)) script_without_defaults_ = script;
+            if (!body_ && std::ranges::none_of(formals_, &Formal::has_default))
+                script_without_defaults_ = script;
         }
         func.as<Func>()->script = std::move(script);
         return func;
@@ -92,7 +100,7 @@ private:
                                   : kind == ZAV_SYMBOL_LABEL ? Formal::kNamed
                                                              : Formal::kNormal;
         formals_.push_back({Compiler::name_of(formal), role, formal.child2 != nullptr});
-        defaults_.push_back(compiler.compile(formal.child2));
+        defaults_.push_back(compiler.compile(&formal));
     }
 
     // A formal that C code gives with its default value already an object.
@@ -101,13 +109,13 @@ private:
         formals_.push_back(formal_from(record));
         defaults_.push_back(record.default_value
                                 ? compiler.given_result({AST_TYPE_OBJECT, 0, record.default_value})
-                                : nullptr);
+                                : compiler.required(nullptr));
     }
 
     const zav_ast_t* body_;  // kept only for a routine that is compiled when the definition is traced
     Location at_;
     std::vector<Formal> formals_;
-    std::vector<Node*> defaults_;  // null where a formal has none
+    std::vector<Node*> defaults_;  // one for each formal; it yields nothing where there is none
     bool well_formed_ = true;
     Counted<Routine> routine_;
     Counted<Script> script_without_defaults_;

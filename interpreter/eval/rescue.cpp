@@ -29,9 +29,11 @@ struct Clause {
     ExpressionList classes;  // none match everything
     Place* variable;
     Node* statements;
+    const zav_ast_t* traced;
 
     // True when the clause has dealt with the exception in `result`, which is then the clause's outcome.
     bool handle(Parser& parser, Value& result) const {
+        if (traced) trace_node(*traced, ZAV_TRAVERSE_EVALUATE);
         ArgumentList listed;
         if (!classes.evaluate(parser, listed, result)) return true;
         const auto catches = [&](Argument& klass) {
@@ -102,7 +104,7 @@ Node* Compiler::body(const zav_ast_t& tree) {
     for (const zav_ast_t* clause = parts.rescue; clause; clause = clause->child1) {
         const auto& record = *static_cast<const zav_ast_rescue_t*>(clause->value);
         node->clauses.push_back({list(record.classes), record.variable ? place(*record.variable) : nullptr,
-                                 required(record.body)});
+                                 required(record.body), traced(clause)});
     }
     node->else_part = compile(parts.else_part);
     node->ensure_part = compile(parts.ensure_part);

@@ -19,13 +19,28 @@ zav_ast_t* evaluate_variable(const zav_ast_t& tree, Compiler& compiler, Parser& 
                           pool);
 }
 
+zav_ast_t* chain_of(ArgumentList& arguments, apr_pool_t* pool) {
+    for (Argument& argument : arguments.get()) hand_out(argument.value.object());
+    return to_argument_chain(arguments.get(), pool);
+}
+
 // A value list yields an argument chain, with its labels.
 zav_ast_t* evaluate_list(const zav_ast_t& tree, Compiler& compiler, Parser& parser, apr_pool_t* pool) {
     ArgumentList arguments;
     if (Value failure; !compiler.list(&tree).evaluate(parser, arguments, failure))
         return to_result_node(std::move(failure), pool);
-    for (Argument& argument : arguments.get()) hand_out(argument.value.object());
-    return to_argument_chain(arguments.get(), pool);
+    return chain_of(arguments, pool);
+}
+
+// An element as the target of an assignment yields its receiver, with the chain of indices as child 2.
+zav_ast_t* evaluate_target(const zav_ast_t& tree, Compiler& compiler, Parser& parser, apr_pool_t* pool) {
+    ArgumentList indices;
+    if (Value failure; !compiler.list(tree.child2).evaluate(parser, indices, failure))
+        return to_result_node(std::move(failure), pool);
+    Value receiver = compiler.required(tree.child1)->evaluate(parser);
+    if (receiver.is_raised()) return to_result_node(std::move(receiver), pool);
+    return zav_ast_newast(AST_TYPE_OBJECT, static_cast<zavkl_obj_t*>(hand_out(receiver.object())), nullptr,
+                          chain_of(indices, pool), pool);
 }
 
 // A formal list as written yields a chain of formal records whose default values are objects.
@@ -69,6 +84,10 @@ zav_ast_t* evaluate(zav_ast_t& tree, Parser& parser, apr_pool_t* pool) {
         case AST_TYPE_VAR:
         case AST_TYPE_SCOPED_VAR: return evaluate_variable(tree, compiler, parser, pool);
         case AST_TYPE_VALUES: return evaluate_list(tree, compiler, parser, pool);
+        case AST_TYPE_AREF_LHS: return evaluate_target(tree, compiler, parser, pool);
+        case AST_TYPE_SELF:
+            return zav_ast_newlocast(AST_TYPE_OBJECT, parser.self, tree.input_name, tree.line,
+                                     tree.first_column, tree.last_column, nullptr, nullptr, pool);
         case AST_TYPE_FARGS: return evaluate_formals(tree, parser, pool);
         case AST_TYPE_FARG_BOUND: return declare_formals(tree, parser, pool);
         default: return to_result_node(compiler.compile(&tree)->evaluate(parser), pool);

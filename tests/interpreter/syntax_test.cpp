@@ -1,7 +1,6 @@
 // The scanner and the grammar: the trees they build, what they refuse, and copying and drawing trees.
 #include <zav/ast.h>
 #include <zav/config.h>
-#include <zav/hooks.h>
 #include <zav/parser.h>
 
 #include <sstream>
@@ -51,21 +50,6 @@ std::string written(const zav_ast_t* node) {
     for (const zav_ast_t* child : {node->child1, node->child2}) EXPECT_TRUE(!child || child->parent == node);
     if (node->child1 || node->child2) text += "(" + written(node->child1) + " " + written(node->child2) + ")";
     return text;
-}
-
-// Parses without evaluating, and returns what was printed.
-std::string parse(std::string_view source, std::function<void(zav_ast_t*, zav_parser_t*)> inspect = {}) {
-    static decltype(inspect) current;
-    current = std::move(inspect);
-    EXPECT_OK(zav_parse_hook_pre_traverse(
-        [](zav_ast_t* root, zav_parser_t* parser, apr_pool_t*) {
-            if (current) current(root, parser);
-            parser->root = nullptr;
-        },
-        nullptr, nullptr, 0));
-    std::string output = run_script(source);
-    zav_parse_unhookall_pre_traverse();
-    return output;
 }
 
 zav_ast_t* copy_of(zav_ast_t* root, zav_parser_t* parser, apr_pool_t* pool) {

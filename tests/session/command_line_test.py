@@ -45,6 +45,29 @@ class CommandLine(ScratchTest):
                 self.assertEqual((run.returncode, run.stdout, run.stderr.count("\n")), (2, "", 1))
                 self.assertIn(words[-1], run.stderr)
 
+    def test_the_parser_trace_shows_each_node_as_it_is_visited(self):
+        cases = {
+            "x = 1": "76 61 73 86",
+            "$*[0] += 1": "76 1020 73 1502 65 73 82 86",
+            "class A; end": "76 75 2500 66",
+            "{ |a, b = 1|: nil }(2)": "76 67 2700 76c 1300c 74 74 1400 1400 73 65 73 1401 1401 76 1300",
+            "begin\nx\nrescue\nend": "76 66 76 82 86 1100",
+        }
+        for source, expected in cases.items():
+            with self.subTest(source=source):
+                trace = self.zav("--trace", "parser", text=source + "\n").stderr
+                visits = re.findall(r"^AST-. \((\d+)\) .* Flag=(\d)$", trace, re.MULTILINE)
+                self.assertEqual(" ".join(node + "c" * (mode == "2") for node, mode in visits), expected)
+
+    def test_the_deletion_traces_go_on_to_the_end(self):
+        script = self.script("x = 2 + 3\n")
+        self.assertRegex(self.zav("--trace", "objects", script).stderr,
+                         r"Deleting object: (\w+) \(inst of Integer\) \[int: 2]\n"
+                         r"Object \1 has been deleted by CYCLEEND signal.\n(?s:.*)\[int: 5]\n")
+        self.assertRegex(self.zav("--trace", "variables", script).stderr,
+                         r"Objdel slot for variable: (\w+) \[x] from object \w+\n(?s:.*)"
+                         r"Destroying variable: \1 \[x]\n   cleanup for variable: \1 \[x]\n")
+
     def test_version_and_help(self):
         self.assertRegex(self.zav("--version").stdout, r"^Zav 1\.0")
         self.assertIn("--allow-subnormal", self.zav("--help").stdout)

@@ -2,6 +2,10 @@
 // defines are still there in the next.
 #pragma once
 
+#include <zav/types.h>
+
+#include <functional>
+
 #include "tests/support/support.hpp"
 
 namespace zav::test {
@@ -14,5 +18,8 @@ protected:
 
 // Runs the text in a session of its own, and returns what that printed.
 std::string run_script(std::string_view source);
+
+// The same without evaluating: each line's tree is handed to `inspect` instead.
+std::string parse(std::string_view source, std::function<void(zav_ast_t*, zav_parser_t*)> inspect = {});
 
 }  // namespace zav::test
