@@ -140,6 +140,13 @@ void run(const Options& options, const Job& job) {
     free_machine_description();
 }
 
+// Sessions see to their own output; this is for what has gone through the C library.
+int unless_output_is_lost(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fputs("zav: cannot write to standard output\n", stderr);
+    return EXIT_FAILURE;
+}
+
 // Returns the exit status if the command line asks for no session.
 std::optional<int> answer_without_session(const Options& options) {
     const bool speaks = ZavMpiRank == 0;
@@ -151,9 +158,7 @@ std::optional<int> answer_without_session(const Options& options) {
     if (speaks && options.help) print_help();
     if (speaks && options.version)
         std::printf("Zav %s (libzav %s)\n", zav_version_string(), zavl_version_string());
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return EXIT_SUCCESS;
-    std::perror("zav: cannot write to standard output");
-    return EXIT_FAILURE;
+    return unless_output_is_lost(EXIT_SUCCESS);
 }
 
 }  // namespace
@@ -178,5 +183,5 @@ int main(int argc, char** argv) {
     }
     run(options, job);
     zavkl_terminate();
-    return ZavExitStatus;
+    return unless_output_is_lost(ZavExitStatus);
 }

@@ -62,13 +62,17 @@ private:
     Object* scope_;
 };
 
-// Makes `super` and class variables refer to where a method was found, for as long as it runs.
+// Makes `super` and class variables refer to where a method was found, for as long as it runs. The class is
+// pinned, because the method may cut the receiver's link to it.
 class MethodScope {
 public:
     MethodScope(zav_parser_t& parser, Name method, Object* klass)
-        : name_(parser.method_name, method->c_str()), class_(parser.current_class, klass) {}
+        : pinned_(Value::of(klass)),
+          name_(parser.method_name, method->c_str()),
+          class_(parser.current_class, klass) {}
 
 private:
+    Value pinned_;
     Override<const char*> name_;
     Override<zavkl_obj_t*> class_;
 };

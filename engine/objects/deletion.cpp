@@ -65,6 +65,7 @@ bool dies_unobserved(Object* object) {
 // Deletions that set each other off go this deep; the rest wait, pinned, for the outermost to return.
 constexpr int kMostNestedDeletions = 200;
 int nested_deletions = 0;
+uint64_t last_serial_before_deletions = 0;
 std::vector<Object*> postponed;
 
 // What the built-in "fini" methods do, in their order: the class's, then Object's.
@@ -139,8 +140,11 @@ Error run_script_fini(const Found& fini, Value& self) {
         return {};
     }
 
-    // Deletions inside it are not postponed past it, so that endless recursion meets the stack guard.
-    const Override fresh_count(nested_deletions, 0);
+    // Only objects that the deletions themselves make can keep them going for ever. What their "fini" sets
+    // off is not postponed past it, so that such a recursion meets the stack guard.
+    const bool is_new = self.object()->serial > last_serial_before_deletions;
+    const Override count(nested_deletions, is_new ? 0 : nested_deletions);
+    const Override began(last_serial_before_deletions, last_serial_before_deletions);
     Value result;
     ZAV_TRY(run_method(fini, fini_name(), self, {}, result));
     if (result.is_raised())
@@ -186,7 +190,8 @@ Error run_finis(Object* object, Finis which) {
 
 // For an object that meets the test and is not pinned.
 void delete_unheld(Object* object) {
-    if (nested_deletions >= kMostNestedDeletions) {
+    if (nested_deletions == 0) last_serial_before_deletions = heap.last_serial;
+    if (nested_deletions >= kMostNestedDeletions || (nested_deletions > 1 && stack_exhausted())) {
         pin(object);
         object->marks |= Object::kTestPutOff;
         return postponed.push_back(object);

@@ -32,8 +32,10 @@ Error set_capacity(zavml_vector_t& vector, size_t capacity) {
 Error resize(zavml_vector_t& vector, size_t size) {
     constexpr size_t kMostSlack = 4;
     if (size > vector.capacity) {
-        const bool no_room_to_spare = set_capacity(vector, std::max(size, 2 * vector.capacity)).clear();
-        if (no_room_to_spare) ZAV_TRY(set_capacity(vector, size));
+        // When memory is short it takes what there is to spare, or every further element would come here.
+        size_t spare = std::max(size, 2 * vector.capacity) - size;
+        while (spare > 0 && set_capacity(vector, size + spare).clear()) spare /= 2;
+        if (spare == 0) ZAV_TRY(set_capacity(vector, size));
     } else if (size < vector.capacity / kMostSlack) {
         set_capacity(vector, size).clear();
     }
