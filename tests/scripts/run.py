@@ -29,8 +29,8 @@ These say how the script is run. In them {dir} is the script's folder and {build
   // status: 1                              the exit status, if it is not 0
   // timing: fini                           the order of the output shows when a `fini` runs
 
-A zav that sweeps around every node runs each `fini` as early as it can, and needs more stack. For that
-build ZAV_SWEEP_EVERYWHERE is set, and a script that depends on the timing may print in any order.
+A zav that sweeps around every node runs each `fini` as early as it can. For that build
+ZAV_SWEEP_EVERYWHERE is set, and a script that depends on the timing may print in any order.
 """
 
 import os
@@ -171,7 +171,7 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     zav = Path(sys.argv[1]).resolve()
-    if SWEEPS_EVERYWHERE:
+    if b"__asan_init" in zav.read_bytes():  # its frames are several times as large
         resource.setrlimit(resource.RLIMIT_STACK, (32 << 20, resource.getrlimit(resource.RLIMIT_STACK)[1]))
     failed = False
     for name in sys.argv[2:]:
