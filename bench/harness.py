@@ -45,7 +45,7 @@ def run(command, directory=None):
         output.seek(0)
         if status != 0:
             sys.exit(f"{' '.join(map(str, command))} failed:\n{output.read()}")
-        return Run(output.read(), seconds, int(usage.read()) / 1024)
+        return Run(output.read(), seconds, int(usage.read()) * 1024 / 1e6)
 
 
 def in_turn(commands, repeats, directory=None):

@@ -13,17 +13,20 @@
 namespace zav {
 namespace {
 
-// What an object holds through its data and then through its variables, last first.
+// What an object holds through its data and then through its variables, last first. Mere numbers need no
+// place in the order: they go with their last holder, and there may be millions.
 void push_held(Object* holder, std::vector<Object*>& out) {
     const size_t first = out.size();
+    const auto push = [&](Object* held) {
+        if (held && !is_mere_box(held)) out.push_back(held);
+    };
     for_each_slot(holder, [&](const DataSlot& slot) {
-        if (slot.ops && slot.ops->visit_held)
-            slot.ops->visit_held(slot.data, [&](Object* held) { out.push_back(held); });
+        if (slot.ops && slot.ops->visit_held) slot.ops->visit_held(slot.data, push);
     });
     if (holder->variables.size() > 0) {
         for (const Name name : holder->variables.names()) {
             Cell& cell = holder->variables.find(name)->cell;
-            if (cell.is_boxed() || !runtime.shortcuts) out.push_back(cell.object());
+            if (cell.is_boxed() || !runtime.shortcuts) push(cell.object());
         }
     }
     std::reverse(out.begin() + first, out.end());
