@@ -26,8 +26,8 @@ public:
 
     // Makes an empty variable for each formal of a regular script. They stay in place until run().
     [[gnu::always_inline]] Entry* declare_formals() {
-        for (const Formal& formal : script_->routine->formals) scope_->variables.add_to_reserved(formal.name);
-        return scope_->variables.first();
+        return scope_->variables.add_to_reserved(script_->routine->formals,
+                                                 [](const Formal& formal) { return formal.name; });
     }
 
     // Runs the body and ends the scope.
@@ -52,6 +52,10 @@ private:
 
     // The result outlives the scope whose variables held it, and is not tested for deletion on that account.
     static void spare(Value& result) {
+        if (result.kind() == Kind::Object) [[likely]] {
+            result.object()->marks &= ~Object::kTestPutOff;
+            return;
+        }
         for (Value& value : result.values()) {
             if (value.kind() == Kind::Object) value.object()->marks &= ~Object::kTestPutOff;
         }

@@ -123,8 +123,22 @@ public:
     // Gives a table that has no storage yet room for kScopeRoom entries.
     void reserve_for_scope();
 
-    // An empty entry within that room; the name must be new.
-    void add_to_reserved(Name name) { append(name, Cell()); }
+    // An empty entry within that room for each of the items' names, which must be new. Gives the first
+    // entry of the table.
+    template <typename Items, typename NameOf>
+    [[gnu::always_inline]] Entry* add_to_reserved(const Items& items, NameOf name_of) {
+        Storage* storage = storage_;
+        Entry* entry = storage->entries() + storage->end;
+        uint64_t name_bits = storage->name_bits;
+        for (const auto& item : items) {
+            const Name name = name_of(item);
+            name_bits |= name->bit;
+            *entry++ = {name, Cell(), nullptr};
+        }
+        storage->name_bits = name_bits;
+        storage->end = static_cast<uint32_t>(entry - storage->entries());
+        return storage->entries();
+    }
     Entry* first() const { return storage_->entries(); }
 
     // Like clear(), but keeps the room. Only for a table that no script can reach. False, with nothing

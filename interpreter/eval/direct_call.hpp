@@ -6,6 +6,7 @@
 
 #include "engine/dispatch/activation.hpp"
 #include "interpreter/eval/lists.hpp"
+#include "interpreter/eval/places.hpp"
 
 namespace zav::eval {
 
@@ -37,6 +38,13 @@ public:
                     continue;
                 }
             }
+            // A local is shared with the callee, as a box, without a pin on the way.
+            if (item.node->shape == Node::Shape::Local && runtime.shortcuts) {
+                if (Object* shared = shared_local(item.node, parser)) {
+                    cell = Cell::hold(shared);
+                    continue;
+                }
+            }
             Value value = item.node->evaluate(parser);
             if (value.is_raised() || value.is_nothing()) [[unlikely]] {
                 failure = abandon(parser, call, std::move(value));
@@ -58,6 +66,13 @@ private:
     static constexpr int kPlaceBits = 4;
     static constexpr uint64_t kPlaceMask = (1 << kPlaceBits) - 1;
     static_assert(Table::kScopeRoom <= kPlaceMask + 1);
+
+    // The object of a local variable that lies where its node found it last time, boxed in place if it
+    // was not yet; null when the node has to be evaluated after all.
+    [[gnu::always_inline]] static Object* shared_local(Node* local, Parser& parser) {
+        Entry* entry = static_cast<Read<LocalPlace>*>(local)->place().find_at_hint(parser);
+        return entry ? entry->cell.object() : nullptr;
+    }
 
     void plan(const Script& script, const ExpressionList& arguments);
     static Value abandon(Parser& parser, Activation& call, Value argument);

@@ -51,10 +51,17 @@ public:
     using Place::Place;
 
     [[gnu::always_inline]] Slot find(Parser& parser) override {
-        if (Entry* entry = find_at_hint(parser)) [[likely]] {
-            return {as_object(parser.local_scope), entry};
+        Object* local = as_object(parser.local_scope);
+        if (Entry* entry = local->variables.at_hint(name_, hint_)) [[likely]] {
+            return {local, entry};
         }
-        return find_beyond_hint(parser);
+        // Mostly a global that a function reads, or a variable of the scope that a closure was made in.
+        const zavkl_sl_node_t* nearest = parser.scope_stack->top;
+        if (nearest && !creates_ && !local->variables.may_hold(name_)) {
+            auto* scope = static_cast<Object*>(nearest->data);
+            if (Entry* entry = scope->variables.at_hint(name_, enclosing_hint_)) return {scope, entry};
+        }
+        return search(parser);
     }
 
     // Null unless the variable is a local one and lies where it did last time.
@@ -68,16 +75,6 @@ public:
     }
 
 private:
-    // Mostly a global that a function reads, or a variable of the scope that a closure was made in.
-    [[gnu::noinline]] Slot find_beyond_hint(Parser& parser) {
-        const zavkl_sl_node_t* nearest = parser.scope_stack->top;
-        if (nearest && !creates_ && !as_object(parser.local_scope)->variables.may_hold(name_)) {
-            auto* scope = static_cast<Object*>(nearest->data);
-            if (Entry* entry = scope->variables.at_hint(name_, enclosing_hint_)) return {scope, entry};
-        }
-        return search(parser);
-    }
-
     [[gnu::noinline]] Slot search(Parser& parser) {
         if (const Slot local = find_in(parser.local_scope); local.entry || creates_) return local;
         for (const zavkl_sl_node_t* node = parser.scope_stack->top; node; node = node->next) {
