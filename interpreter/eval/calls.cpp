@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "classes/elements.hpp"
+#include "engine/core/package.hpp"
 #include "classes/numbers/math.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/direct_call.hpp"
@@ -172,26 +173,72 @@ public:
     SuperCall(ExpressionList arguments, const Location& at) : arguments_(std::move(arguments)), at_(at) {}
 
     Value evaluate(Parser& parser) override {
+        const Found* method = script_method_above(parser);
+        return method && direct_.suits(method->function, arguments_) ? call_directly(parser, *method)
+                                                                     : call_generally(parser);
+    }
+
+private:
+    Value call_generally(Parser& parser) {
         ArgumentList arguments;
         if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
         if (!parser.self) return raise(ZavScopeErrorClass, "Instance scope is not defined.", at_, parser);
         if (!parser.method_name)
             return raise(ZavScopeErrorClass, "Cannot call super() outside of method.", at_, parser);
+        return send(parser, method_named(parser.method_name), arguments.get());
+    }
 
-        if (!last_method_ || last_method_->c_str() != parser.method_name)
-            last_method_ = intern(parser.method_name);
-        const Name method = last_method_;
+    Value send(Parser& parser, Name method, Arguments arguments) {
         Value self = Value::of(parser.self);
         Value result;
-        const Error error = send_to_super(self, method, arguments.get(), result);
+        const Error error = send_to_super(self, method, arguments, result);
         if (error || result.is_raised()) leave_call(error, result, at_, method->c_str(), parser);
         return result;
     }
 
-private:
+    // What the general road would find from a method that runs for its class, while the shortcuts hold;
+    // otherwise null.
+    const Found* script_method_above(Parser& parser) {
+        if (!parser.self || !parser.method_name || !parser.current_class || !runtime.shortcuts) return nullptr;
+        Object* superclass = superclass_of(as_object(parser.current_class));
+        if (!superclass) return nullptr;
+        const Name method = last_method_;
+        if (method != method_named(parser.method_name)) cache_ = {};
+        return &cache_.find(instance_key(superclass), last_method_);
+    }
+
+    [[gnu::noinline]] Value call_directly(Parser& parser, const Found& method) {
+        Value self = Value::of(parser.self);
+        const Name name = last_method_;
+        Object* klass = method.klass;
+        const uint64_t epoch = runtime.epoch;
+        Activation call(*method.function);
+        if (Value failure; !direct_.bind(parser, arguments_, call, failure)) return failure;
+
+        // The arguments may have changed what super() finds.
+        if (epoch != runtime.epoch) [[unlikely]] {
+            ArgumentList arguments;
+            DirectCall::unbind(arguments_, call, arguments);
+            return send(parser, name, arguments.get());
+        }
+        Value result = [&] {
+            const MethodScope scope(parser, name, klass);
+            return call.run(parser, name->c_str(), self.object());
+        }();
+        if (result.is_raised()) leave_call({}, result, at_, name->c_str(), parser);
+        return result;
+    }
+
+    Name method_named(const char* text) {
+        if (!last_method_ || last_method_->c_str() != text) last_method_ = intern(text);
+        return last_method_;
+    }
+
     ExpressionList arguments_;
     Location at_;
     Name last_method_ = nullptr;
+    MethodCache cache_;
+    DirectCall direct_;
 };
 
 }  // namespace
