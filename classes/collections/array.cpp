@@ -104,6 +104,7 @@ Error set(Call& call) {
 Error splat(Call& call) {
     ArrayData& elements = *ZAV_TRY(call.receiver<Array>());
     std::vector<Value> values;
+    values.reserve(elements.cells().size());
     for (size_t i = 0; i < elements.cells().size(); ++i) values.push_back(elements.at(i));
     return call.answer(Value::list(std::move(values)));
 }

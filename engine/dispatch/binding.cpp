@@ -89,6 +89,7 @@ private:
     // Leaves one argument for each normal formal that is not bound yet.
     Error bind_rest(Name name) {
         std::vector<Value> rest;
+        rest.reserve(std::max(positional_ - required_ - optional_, 0));
         while (positional_ > required_ + optional_) rest.push_back(next_positional());
         return store(name, ZAV_TRY(make_array(rest)));
     }
