@@ -15,4 +15,4 @@ for _ = 1, 20 do
     end
     x = y
 end
-print(x[1])
+print(string.format("%.15g", x[1]))

@@ -17,4 +17,4 @@ def power_method(size):
     return x[0]
 
 
-print(power_method(n))
+print(f"{power_method(n):.15g}")

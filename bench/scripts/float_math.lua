@@ -10,4 +10,4 @@ local function integrate(count)
     end
     return sum * step
 end
-print(integrate(n))
+print(string.format("%.15g", integrate(n)))

@@ -14,4 +14,4 @@ def integrate(count):
     return total * step
 
 
-print(integrate(n))
+print(f"{integrate(n):.15g}")

@@ -1,0 +1,8 @@
+-- Recursive calls with three arguments: Takeuchi's tak(n, 2n / 3, n / 3), at full size tak(26, 17, 8).
+local n = math.tointeger(arg[1])
+
+local function tak(x, y, z)
+    if y >= x then return z end
+    return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y))
+end
+print(tak(n, n * 2 // 3, n // 3))
