@@ -242,7 +242,7 @@ TEST_F(Syntax, TracesACopy) {
         trace = testing::internal::GetCapturedStderr();
         ZavDebugParser = 0;
     });
-    EXPECT_THAT(trace, testing::MatchesRegex("AST-L \\(76\\) .* line=0 pos=0-0] Flag=2\n"
+    EXPECT_THAT(trace, testing::MatchesRegex("AST-L \\(76\\) \\[inp=undefined line=0 pos=0-0] Flag=2\n"
                                              "AST-@ \\(1000\\) .* line=1 pos=1-1] Flag=2\n"
                                              "AST-I \\(73\\) .* line=1 pos=2-3] Flag=2\n"));
 }
