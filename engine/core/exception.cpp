@@ -63,9 +63,10 @@ struct Place {
         if (function_name) function = intern_if_given(function_name);
     }
 
-    void write(Text& text, const char* missing) const {
-        text.appendf("%s:%d:%d-%d: '%s'", text_or(at.input, missing), at.line, at.first_column,
-                     at.last_column, text_or(function, missing));
+    // What is not known is written as "undefined", never as a null.
+    void write(Text& text) const {
+        text.appendf("%s:%d:%d-%d: '%s'", text_or(at.input, "undefined"), at.line, at.first_column,
+                     at.last_column, text_or(function, "undefined"));
     }
 };
 
@@ -73,7 +74,7 @@ struct Place {
 using BacktraceEntry = std::variant<Place, std::string>;
 
 void write(Text& text, const BacktraceEntry& entry) {
-    if (const Place* place = std::get_if<Place>(&entry)) return place->write(text, "(null)");
+    if (const Place* place = std::get_if<Place>(&entry)) return place->write(text);
     text.append(*std::get_if<std::string>(&entry));
 }
 
@@ -109,7 +110,7 @@ Error describe(Call& call) {
     }
     if (data.in_script.is_known()) {
         text.append(" (");
-        data.in_script.write(text, "undefined");
+        data.in_script.write(text);
         text.append(')');
     }
     if (const Place& source = data.in_source; source.is_known()) {

@@ -156,7 +156,7 @@ int zav_func_to_debug_str(zavkl_obj_t* func, char* buffer, size_t size) {
     if (!function) return zavkl_str_snprintf(buffer, size, "undeffunc");
     if (function->script) return zavkl_str_snprintf(buffer, size, "deffunc");
     return zavkl_str_snprintf(buffer, size, "cfunc (line %d, file %s)", function->native.line,
-                              function->native.file);
+                              function->native.file ? function->native.file : "undefined");
 }
 
 zavkl_error_t* zav_func_read_func(zavkl_obj_t* self, zav_ast_t* arguments, zav_ast_t** result, void* name,

@@ -11,13 +11,17 @@
 namespace zav {
 namespace {
 
+const char* or_undefined(const char* name) {
+    return name ? name : "undefined";
+}
+
 void describe_slot(Text& text, Object* object, uint32_t type) {
     char piece[80];
     switch (type) {
         case Integer::kType: return text.appendf(" [int: %ld]", *data_of<Integer>(object));
         case Float::kType: return text.appendf(" [double: %e]", *data_of<Float>(object));
-        case Class::kType: return text.appendf(" [class: %.69s]", zav_class_get_name(object));
-        case Package::kType: return text.appendf(" [pkg: %.71s]", zav_pkg_get_name(object));
+        case Class::kType: return text.appendf(" [class: %.69s]", or_undefined(zav_class_get_name(object)));
+        case Package::kType: return text.appendf(" [pkg: %.71s]", or_undefined(zav_pkg_get_name(object)));
         case Func::kType:
             zav_func_to_debug_str(object, piece, sizeof piece);
             return text.appendf(" [%s]", piece);

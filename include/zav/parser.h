@@ -45,6 +45,12 @@ struct zav_parser_t {
     int* synch_sent;
 
     uint32_t id; /* private; never 0, and different for every parser */
+
+    /* private, of the line that `line` is a piece of: its bytes in the pieces before, the errors shown and
+     * passed over in it, and its number */
+    uint64_t line_offset;
+    uint64_t line_errors;
+    int32_t line_number;
 };
 
 /* Where a token, or a run of tokens, stands in its input. */

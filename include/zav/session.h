@@ -118,7 +118,8 @@ zavkl_error_t* zav_ses_io_close(zav_session_t* session, zav_sesio_t* stream);
 zavkl_error_t* zav_ses_inp_init(zav_session_t* session, uint32_t type, const char* name);
 zavkl_error_t* zav_ses_out_init(zav_session_t* session, uint32_t type, const char* name);
 
-/* Reads a line, or as much of it as fits before a NUL. The end of the input is ZAVKL_EC_IO_EOF. */
+/* Reads a line, or as much of it as fits. The rest of the buffer is zeroed, so a NUL in the line ends its
+ * text for a caller that reads it as a string. The end of the input is ZAVKL_EC_IO_EOF. */
 zavkl_error_t* zav_ses_read_input(zav_session_t* session, char* buffer, size_t size);
 
 /* ---- Printing. Only the MPI process `rank` prints; all do if it is negative. ---- */

@@ -9,7 +9,7 @@ ZAVKL_BEGIN_API
 
 /* What dl_readchar returns beside the bytes 1 to 255. */
 enum {
-    ZAVKL_RI_KEY_NONE = 0, /* any other key without a character, or the end of the input */
+    ZAVKL_RI_KEY_NONE = 0, /* the end of the input; keys that have no name here are passed over */
     ZAVKL_RI_KEY_DELETE = 10001,
     ZAVKL_RI_KEY_UP = 10002,
     ZAVKL_RI_KEY_DOWN = 10003,

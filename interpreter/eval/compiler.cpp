@@ -91,6 +91,7 @@ Node* Compiler::compile(const zav_ast_t* tree) {
     if (stack_exhausted()) return make<StackGuard>(nullptr, location_of(*tree));
 
     const Override deeper(depth_, depth_ + 1);
+    const Override nearest(located_, has_location(*tree) ? tree : located_);
     Node* node = dispatch(*tree);
     if (depth_ % kLevelsPerGuard == 0) node = make<StackGuard>(node, location_of(*tree));
     node = after_trace(*tree, node);
@@ -195,7 +196,14 @@ Node* Compiler::impossible(std::string message, bool as_cause) {
     return make<Impossible>(std::move(message), as_cause);
 }
 
-Location Compiler::location_of(const zav_ast_t& tree) {
+bool Compiler::has_location(const zav_ast_t& tree) {
+    return tree.input_name || tree.line != 0;
+}
+
+// The grammar gives some nodes no place (a splat, a return, a block); what they raise is then told at the
+// place of the nearest node around them that has one.
+Location Compiler::location_of(const zav_ast_t& given) {
+    const zav_ast_t& tree = has_location(given) || !located_ ? given : *located_;
     if (tree.input_name && !(last_input_ && last_input_->text == tree.input_name)) {
         last_input_ = intern(tree.input_name);
     }

@@ -57,7 +57,9 @@ public:
         return *static_cast<const zav_ast_symbol_t*>(tree.value);
     }
     static Name name_of(const zav_ast_t& tree) { return intern(symbol_of(tree).name); }
+    // The tree's own place, or else that of the nearest enclosing tree being compiled that has one.
     Location location_of(const zav_ast_t& tree);
+    static bool has_location(const zav_ast_t& tree);
 
     // The elements of a list of cells, in source order.
     static std::vector<const zav_ast_t*> elements_of(const zav_ast_t* cells);
@@ -120,6 +122,7 @@ private:
 
     Code& code_;
     unsigned depth_ = 0;
+    const zav_ast_t* located_ = nullptr;  // the innermost tree with a place that is being compiled
     Name last_input_ = nullptr;
 };
 

@@ -159,6 +159,7 @@ zavkl_error_t* zav_mod_load_file(zav_parser_t* parser, const char* name, const c
 }
 
 zavkl_error_t* zav_mod_unload(void* argument, const char* name) {
+    if (!name) return fail(ZavModuleEC, "Name of module has not been specified.");
     zav_module_t* module = find_loaded(name);
     if (!module) return failf(ZavModuleNotFoundEC, "The module with name '%s' has not been found.", name);
     unload(*module, argument);

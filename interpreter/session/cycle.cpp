@@ -9,6 +9,7 @@
 #include "engine/core/exception.hpp"
 #include "engine/dispatch/function.hpp"
 #include "engine/native/border.hpp"
+#include "interpreter/session/feed.hpp"
 #include "interpreter/session/output.hpp"
 #include "interpreter/syntax/scanner.hpp"
 
@@ -123,5 +124,6 @@ zavkl_error_t* zav_parse_main(zav_parser_t* parser) {
         if (parser->root) out_of_step = evaluate_line(*parser);
         if (Error error = zavkl_obj_emit_signal(parser->kobj, ZavParserEocSignal, parser)) print_error(error);
     } while (!out_of_step && !must_stop(*parser));
+    finish_line_errors(*parser);
     return out_of_step;
 }

@@ -153,7 +153,7 @@ Error forward_line(const zav_sesio_t& stream, std::string_view line) {
     return {};
 }
 
-Error receive_line(const zav_sesio_t& stream, std::span<char> buffer) {
+Result<size_t> receive_line(const zav_sesio_t& stream, std::span<char> buffer) {
     LineLength length = 0;
     std::span<char> rest(reinterpret_cast<char*>(&length), sizeof length);
     const apr_status_t status = receive_all(stream.socket, rest);
@@ -162,7 +162,8 @@ Error receive_line(const zav_sesio_t& stream, std::span<char> buffer) {
 
     if (length >= buffer.size()) return fail(ZAVKL_EC_BUFFER_TOO_SMALL);
     rest = buffer.first(length);
-    return check_apr(receive_all(stream.socket, rest));
+    ZAV_TRY(check_apr(receive_all(stream.socket, rest)));
+    return static_cast<size_t>(length);
 }
 
 }  // namespace zav

@@ -17,7 +17,8 @@ Error connect_peers(zav_session_t& session, zav_sesio_t& stream);
 
 Error forward_line(const zav_sesio_t& stream, std::string_view line);
 
-// The buffer must be zeroed. A connection that ends between two lines is the end of the input.
-Error receive_line(const zav_sesio_t& stream, std::span<char> buffer);
+// Gives the length of the line, which may hold NULs. A connection that ends between two lines is the end
+// of the input.
+Result<size_t> receive_line(const zav_sesio_t& stream, std::span<char> buffer);
 
 }  // namespace zav

@@ -8,6 +8,7 @@
 #include "engine/runtime/errors.hpp"
 #include "interpreter/session/fanout.hpp"
 #include "interpreter/session/output.hpp"
+#include "interpreter/session/session.hpp"
 
 namespace zav {
 namespace {
@@ -90,19 +91,48 @@ Error open_output(zav_session_t& session, uint32_t type, const char* name) {
                   : error;
 }
 
-Error read_line(const zav_sesio_t& stream, std::span<char> buffer) {
+// Byte by byte, for a NUL is data like any other and only the length tells where the line ends.
+Result<size_t> read_from_file(apr_file_t* file, std::span<char> buffer) {
+    size_t length = 0;
+    while (length + 1 < buffer.size()) {
+        const apr_status_t status = apr_file_getc(&buffer[length], file);
+        if (status != APR_SUCCESS) {
+            if (length > 0) break;  // the next read meets the end or the failure again
+            if (APR_STATUS_IS_EOF(status)) return fail(ZAVKL_EC_IO_EOF);
+            return check_apr(status);
+        }
+        if (buffer[length++] == '\n') break;
+    }
+    return length;
+}
+
+Result<size_t> read_line(const zav_sesio_t& stream, std::span<char> buffer) {
     if (stream.type == ZAV_SESIO_SOCKET) return receive_line(stream, buffer);
     if (stream.type != ZAV_SESIO_STDIN && stream.type != ZAV_SESIO_FILE) {
         malfunction({}, "Invalid session io type");
         return fail(ZAVKL_EC_IO_NOT_APPLICABLE);
     }
-    const apr_status_t status = apr_file_gets(buffer.data(), static_cast<int>(buffer.size()), stream.file);
-    if (APR_STATUS_IS_EOF(status)) return fail(ZAVKL_EC_IO_EOF);
-    ZAV_TRY(check_apr(status));
-    return stream.peers && buffer[0] ? forward_line(stream, buffer.data()) : Error();
+    const size_t length = ZAV_TRY(read_from_file(stream.file, buffer));
+    if (stream.peers) ZAV_TRY(forward_line(stream, {buffer.data(), length}));
+    return length;
 }
 
 }  // namespace
+
+Result<size_t> read_input(zav_session_t& session, std::span<char> buffer) {
+    std::ranges::fill(buffer, '\0');
+    zav_ses_flush(&session);
+    restart_transcript();
+
+    const zav_sesio_t* stream = session.input;
+    if (stream && stream->flags & ZAV_SESIO_PROMPT && stream->prompt_out) {
+        apr_file_puts(stream->prompt, stream->prompt_out);
+    }
+    Result<size_t> length = stream ? read_line(*stream, buffer) : fail(ZAVKL_EC_IO_NOT_OPENED);
+    if (const Error& error = length.error(); error && error->code != ZAVKL_EC_IO_EOF) ZavExitStatus = 1;
+    return std::move(length).wrap("Failed reading session input.");
+}
+
 }  // namespace zav
 
 using namespace zav;
@@ -140,15 +170,5 @@ zavkl_error_t* zav_ses_out_init(zav_session_t* session, uint32_t type, const cha
 }
 
 zavkl_error_t* zav_ses_read_input(zav_session_t* session, char* buffer, size_t size) {
-    std::fill_n(buffer, size, '\0');
-    zav_ses_flush(session);
-    restart_transcript();
-
-    const zav_sesio_t* stream = session->input;
-    if (stream && stream->flags & ZAV_SESIO_PROMPT && stream->prompt_out) {
-        apr_file_puts(stream->prompt, stream->prompt_out);
-    }
-    const Error error = stream ? read_line(*stream, {buffer, size}) : fail(ZAVKL_EC_IO_NOT_OPENED);
-    if (error && error->code != ZAVKL_EC_IO_EOF) ZavExitStatus = 1;
-    return error.wrap("Failed reading session input.");
+    return read_input(*session, {buffer, size}).error();
 }

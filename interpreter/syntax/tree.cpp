@@ -180,7 +180,7 @@ void trace_body(const zav_ast_t& body) {
 
 void trace_node(const zav_ast_t& node, int mode) {
     std::fprintf(stderr, "AST-%c (%d) [inp=%s line=%d pos=%d-%d] Flag=%d\n", printable_or_mark(node.type),
-                 node.type, node.input_name ? node.input_name : "(null)", node.line, node.first_column,
+                 node.type, node.input_name ? node.input_name : "undefined", node.line, node.first_column,
                  node.last_column, mode);
 }
 

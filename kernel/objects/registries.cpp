@@ -87,7 +87,10 @@ zavkl_error_t* zavkl_objtype_register(uint32_t* code, const zavkl_strlist_t* nam
 zavkl_error_t* zavkl_objtype_create_object(const char* type_name, const char* object_name, zavkl_obj_t** out,
                                            apr_pool_t* pool) {
     const zavkl_objtype_t* type = find_type(type_name);
-    if (!type) return failf(0, "Cannot create object. Type [%s] is not registered.", type_name);
+    if (!type) {
+        return failf(0, "Cannot create object. Type [%s] is not registered.",
+                     type_name ? type_name : "undefined");
+    }
     return Error(type->create(object_name, out, pool)).wrap("Cannot create object.");
 }
 

@@ -139,6 +139,11 @@ Error replay(zavkl_obj_t* emitter, zavkl_osig_t& signal) {
     return errors;
 }
 
+const char* name_or_undefined(zavkl_obj_t* object) {
+    const char* name = zavkl_obj_get_name(object);
+    return name ? name : "undefined";
+}
+
 template <typename... Values>
 void print(FILE* stream, const char* format, Values... values) {
     char line[1000];
@@ -254,13 +259,13 @@ void zavkl_obj_autodel_slot(zavkl_obj_t* emitter, int32_t, void* destination, vo
 void zavkl_obj_print_signals(zavkl_obj_t* object, FILE* stream) {
     const SignalTable& table = table_of(object);
     if (table.signals.empty()) return;
-    print(stream, "Object %s (%p) has %d signal(s).\n", zavkl_obj_get_name(object), object,
+    print(stream, "Object %s (%p) has %d signal(s).\n", name_or_undefined(object), object,
           static_cast<int>(table.signals.size()));
     for (const zavkl_osig_t& signal : table.signals) {
         print(stream, " Signal %d (flags=%u) has %u destination(s).\n", signal.code, signal.flags,
               signal.destinations.size());
         for (const auto& destination : signal.destinations) {
-            print(stream, "  Destination %s (%p) has %d slots(s).\n", zavkl_obj_get_name(destination.key),
+            print(stream, "  Destination %s (%p) has %d slots(s).\n", name_or_undefined(destination.key),
                   destination.key, static_cast<int>(destination.value.size()));
             for (const zavkl_oslot_t& slot : destination.value) {
                 print(stream,

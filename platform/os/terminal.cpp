@@ -63,20 +63,34 @@ std::optional<unsigned char> read_byte(int milliseconds) {
     }
 }
 
-// A sequence is a run of parameter bytes and one final byte.
-NamedKey read_sequence() {
+// A sequence is a run of parameter bytes and one final byte. Nothing for one that names no key here, which
+// covers one cut short.
+std::optional<NamedKey> read_sequence() {
     constexpr unsigned char kFirstFinalByte = '@';
     std::string parameters;
     std::optional<unsigned char> byte;
     while ((byte = read_byte(kSequenceMilliseconds)) && *byte < kFirstFinalByte) parameters += *byte;
-    if (!byte) return NamedKey::kNone;
+    if (!byte) return {};
     if (*byte == '[') read_byte(kSequenceMilliseconds);  // the Linux console's F1 is "ESC [ [ A"
 
     std::string sequence = *byte == '~' ? parameters.substr(0, parameters.find(';')) : "";
     sequence += *byte;
     for (const auto& known : kSequences)
         if (known.sequence == sequence) return known.key;
-    return NamedKey::kNone;
+    return {};
+}
+
+// Nothing for a sequence that names no key here.
+std::optional<Key> read_key_or_sequence() {
+    std::optional<unsigned char> byte = read_byte(kWaitForever);
+    if (!byte) return NamedKey::kNone;
+    // An ESC directly in front of a key says that Alt was held, which does not change the key.
+    while (*byte == kEscape) {
+        byte = read_byte(kSequenceMilliseconds);
+        if (!byte) return kEscape;
+        if (*byte == '[' || *byte == 'O') return read_sequence();
+    }
+    return *byte;
 }
 
 }  // namespace
@@ -108,16 +122,12 @@ uint32_t RawInput::earlier_mode() const {
     return active_ ? earlier_settings.c_lflag : 0;
 }
 
+// Shift-Tab, the function keys and the marks around pasted text, among others, are passed over; what was
+// pasted then comes as if it was typed.
 Key read_key() {
-    std::optional<unsigned char> byte = read_byte(kWaitForever);
-    if (!byte) return NamedKey::kNone;
-    // An ESC directly in front of a key says that Alt was held, which does not change the key.
-    while (*byte == kEscape) {
-        byte = read_byte(kSequenceMilliseconds);
-        if (!byte) return kEscape;
-        if (*byte == '[' || *byte == 'O') return read_sequence();
+    for (;;) {
+        if (const std::optional<Key> key = read_key_or_sequence()) return *key;
     }
-    return *byte;
 }
 
 }  // namespace zav::os

@@ -30,12 +30,13 @@ private:
     bool active_;
 };
 
-// kNone is a key without a character that has no name here, or the end of the input.
+// kNone is the end of the input.
 enum class NamedKey { kNone, kDelete, kUp, kDown, kRight, kLeft, kEnd, kHome };
 
 using Key = std::variant<unsigned char, NamedKey>;
 
-// Waits for a key. Takes no byte beyond it, so what was typed ahead stays for the next reader.
+// Waits for a key, passing over the escape sequences of keys that have no name here. Takes no byte beyond
+// the key, so what was typed ahead stays for the next reader.
 Key read_key();
 
 }  // namespace zav::os

@@ -64,7 +64,8 @@ TEST_F(Objects, DebuggingTextsShowEachSlot) {
         {evaluate('"' + std::string(60, 'x') + '"'), R"(0x\w+ \(inst of String\) \[string: 'x{49}'\])"},
         {evaluate("[]"), R"(0x\w+ \(inst of Array\) \[dtype: array\])"},
         {evaluate("{ ||: 1 }"), R"(0x\w+ \(inst of Func\) \[deffunc\])"},
-        {ZavPackageClass, R"(0x\w+ \(inst of Class\) \[pkg: \(null\)\] \[class: Package\])"},
+        {evaluate("print"), R"(0x\w+ \(inst of Func\) \[cfunc \(line 0, file undefined\)\])"},
+        {ZavPackageClass, R"(0x\w+ \(inst of Class\) \[pkg: undefined\] \[class: Package\])"},
     };
     char text[120];
     for (const auto& [object, pattern] : cases) {

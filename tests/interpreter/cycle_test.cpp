@@ -61,8 +61,11 @@ TEST_F(Cycle, StopsOnlyForWhatTheFlagsName) {
         bool is_exception;
     };
     const Case cases[] = {
-        {"1 +", false},   {"print(!\"ran\" + \"!\")", false},
-        {"'open", false}, {std::string(10001, '['), false},
+        {"1 +", false},
+        {"print(!\"ran\" + \"!\")", false},
+        {"'open", false},
+        {std::string(10001, '['), false},
+        {std::string("print(\"ran\"\0 + \"!\")", 19), false},
         {"1 / 0", true},
     };
     for (const auto& [line, is_exception] : cases) {

@@ -11,6 +11,7 @@ namespace zav::test {
 namespace {
 
 using testing::EndsWith;
+using testing::StartsWith;
 
 std::string written(const zav_ast_t* node);
 
@@ -138,6 +139,8 @@ TEST_F(Syntax, RefusesBadNamesAndCharacters) {
         {"method f(*$g)\n", "Formal argument cannot be a global variable"},
         {"{ |#c|: }\n", "Formal argument cannot be a class variable"},
         {"$ 1\n", "Invalid character(s) '$' in expression."},
+        {std::string("1 \0 2\n", 6), "Invalid character(s) '\\x00' in expression."},
+        {std::string("\"a\0b\"\n", 6), "Invalid character(s) '\\x00' in string."},
         {"\"a\rb\"\n", "Invalid character(s) '\r' in string."},
         {"\"\\xg\"\n", "Invalid escape sequence in string."},
         {"'a%b'\n", "Invalid character(s) '%' in symbol."},
@@ -159,6 +162,32 @@ TEST_F(Syntax, MarksTheTokenOrTheEndOfTheInput) {
                                       "\\.{8} !\\.{6}\\^{3}\\.{2}   token \\[7:9\\] in '.*'\n"
                                       "Error: syntax error, unexpected tLSHIFT_ASGN\n\n"));
     EXPECT_EQ(parse("1 +"), "       1 |........ !...^-EOF\nError: syntax error, unexpected tEOL\n\n");
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t found = 0;
+    for (size_t at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++found;
+    return found;
+}
+
+// A line longer than a piece of the input is marked in the piece shown, and shows only its first errors.
+TEST_F(Syntax, ShowsTheErrorsOfALongLineInProportionToIt) {
+    const std::string line = std::string(1500, ' ') + "$\n";
+    const std::string piece = line.substr(ZAV_PARSER_LINE_SIZE - 1);
+    const std::string output = parse(line);
+    EXPECT_THAT(output, StartsWith("       1 |" + piece + "........ !" + std::string(piece.size() - 2, '.') +
+                                   "^   token [1501:1501] in '"));
+    EXPECT_THAT(output, EndsWith("'\nError: Invalid character(s) '$' in expression.\n\n\n"));
+
+    const std::string many = parse(std::string(3000, '@') + "\n1 +");
+    EXPECT_EQ(count(many, "Error: Invalid"), 100);
+    EXPECT_THAT(many, EndsWith("Error: 2900 further errors in line 1 are not shown.\n\n"
+                               "       2 |........ !...^-EOF\nError: syntax error, unexpected tEOL\n\n"));
+    EXPECT_LT(many.size(), 100 * (2 * ZAV_PARSER_LINE_SIZE + 200));
+
+    // A line that fits one piece shows every error.
+    const std::string short_line(ZAV_PARSER_LINE_SIZE - 2, '@');
+    EXPECT_EQ(count(parse(short_line + "\n"), "Error: Invalid"), short_line.size());
 }
 
 // A scanner that starts a token again for each piece of the line would need many minutes.
@@ -213,7 +242,7 @@ TEST_F(Syntax, TracesACopy) {
         trace = testing::internal::GetCapturedStderr();
         ZavDebugParser = 0;
     });
-    EXPECT_THAT(trace, testing::MatchesRegex("AST-L \\(76\\) .* line=0 pos=0-0] Flag=2\n"
+    EXPECT_THAT(trace, testing::MatchesRegex("AST-L \\(76\\) \\[inp=undefined line=0 pos=0-0] Flag=2\n"
                                              "AST-@ \\(1000\\) .* line=1 pos=1-1] Flag=2\n"
                                              "AST-I \\(73\\) .* line=1 pos=2-3] Flag=2\n"));
 }

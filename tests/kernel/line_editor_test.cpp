@@ -103,10 +103,19 @@ TEST_F(LineEditor, ActsOnKeys) {
         {"a\013\016\020\004\t\023\032\xC3\xA9\r", "a\t\023\032\xC3\xA9\n"},
         {"abc\003", ""},
         {"\004", "120133"},
-        {"a\033[15~", "120131"},
+        // Shift-Tab, F5, F1 of the Linux console and Shift-F1 name no key here.
+        {"a\033[Zb\033[15~\033[[A\033[1;2P\r", "ab\n"},
     };
     for (const auto& [keys, line] : cases) EXPECT_EQ(type(keys), line);
     EXPECT_EQ(screen(), "");
+}
+
+// The marks around pasted text are passed over, and a line end in it ends the line as if it was typed.
+TEST_F(LineEditor, TakesPastedTextAsTyped) {
+    const std::string paste = "\033[200~", pasted = "\033[201~";
+    EXPECT_EQ(type("x" + paste + " = 1\rprint(x" + pasted), "x = 1\n");
+    EXPECT_EQ(type(")\r"), "print(x)\n");
+    EXPECT_EQ(editor->hist_count, 2);
 }
 
 TEST_F(LineEditor, BrowsesTheHistory) {
