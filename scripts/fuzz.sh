@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs one fuzzer of tests/fuzz under AFL++: scripts/fuzz.sh NAME [SECONDS [INSTANCE]]
 # Instances with different names share what they find. Crashes land in build/fuzz/runs/NAME/*/crashes.
-# Needs the packages afl++, clang and libclang-rt-14-dev, which nothing else does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=$1 seconds=${2:-1800} instance=${3:-first}
 runs=$PWD/build/fuzz/runs/$name
 
+# Only fuzzing needs AFL++, and the sanitizers' run time for Clang, which afl++ does not depend on.
+scripts/install-packages.sh afl++ libclang-rt-14-dev
 export AFL_QUIET=1
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "fuzz_$name"

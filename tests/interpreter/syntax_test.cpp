@@ -93,7 +93,8 @@ TEST_F(Syntax, BuildsTreesWhoseCopiesOutliveThem) {
          "B{- 1100{A(A(- I:1@15) I:2@18) V:e!@24 L(- I:3@1)}(1100{- - -} -) L(- I:4@1) L(- I:5@1)}"},
     };
     const Pool pool = new_pool();
-    for (const auto& [source, statement] : cases) {
+    for (const auto& [source_text, statement] : cases) {
+        const char* const source = source_text;  // a lambda may not capture a structured binding before Clang 16
         const std::string expected = std::string("L(- ") + statement + ")";
         zav_ast_t* copy = nullptr;
         const auto inspect = [&](zav_ast_t* root, zav_parser_t* parser) {
