@@ -94,7 +94,8 @@ TEST_F(Syntax, BuildsTreesWhoseCopiesOutliveThem) {
     };
     const Pool pool = new_pool();
     for (const auto& [source_text, statement] : cases) {
-        const char* const source = source_text;  // a lambda may not capture a structured binding before Clang 16
+        // Clang before 16 does not let a lambda capture a structured binding.
+        const char* const source = source_text;
         const std::string expected = std::string("L(- ") + statement + ")";
         zav_ast_t* copy = nullptr;
         const auto inspect = [&](zav_ast_t* root, zav_parser_t* parser) {
