@@ -17,7 +17,7 @@ cp "tests/fuzz/findings/$name"/* "$runs.seeds"
 options=()
 if [ "$name" = script ]; then
     # The script tests without their comments, in pieces small enough to mutate well.
-    find tests/scripts -name '*.zav' -exec sed 's| *// .*||' {} + |
+    find tests/scripts -type f -name '*.zav' -exec sed 's| *// .*||' {} + |
         awk -v RS= -v to="$runs.seeds" '{ file = to "/" NR; print > file; close(file) }'
     { grep -ohE '\{"[^" ]+",' -r classes engine interpreter/globals | tr -d '{,'
       grep -ohE '\b[A-Z][A-Za-z]+\.new\b' -r tests/scripts | sed 's/.*/"&("/'; } | sort -u >"$runs.words"
