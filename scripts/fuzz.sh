@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 name=$1 seconds=${2:-1800} instance=${3:-first}
 runs=$PWD/build/fuzz/runs/$name
 
-# Only fuzzing needs AFL++, and the sanitizers' run time for Clang, which afl++ does not depend on.
+# Only fuzzing needs AFL++ and Clang's run time for the sanitizers, which Clang merely recommends.
 scripts/install-packages.sh afl++ libclang-rt-14-dev
+
 export AFL_QUIET=1
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "fuzz_$name"
