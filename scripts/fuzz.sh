@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs one fuzzer of tests/fuzz under AFL++: scripts/fuzz.sh NAME [SECONDS [INSTANCE]]
 # Instances with different names share what they find. Crashes land in build/fuzz/runs/NAME/*/crashes.
-# Needs the packages afl++, clang and libclang-rt-14-dev, which nothing else does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=$1 seconds=${2:-1800} instance=${3:-first}
 runs=$PWD/build/fuzz/runs/$name
+
+# Only fuzzing needs AFL++ and Clang's run time for the sanitizers, which Clang merely recommends.
+scripts/install-packages.sh afl++ libclang-rt-14-dev
 
 export AFL_QUIET=1
 cmake --preset fuzz >/dev/null
@@ -16,7 +18,7 @@ cp "tests/fuzz/findings/$name"/* "$runs.seeds"
 options=()
 if [ "$name" = script ]; then
     # The script tests without their comments, in pieces small enough to mutate well.
-    find tests/scripts -name '*.zav' -exec sed 's| *// .*||' {} + |
+    find tests/scripts -type f -name '*.zav' -exec sed 's| *// .*||' {} + |
         awk -v RS= -v to="$runs.seeds" '{ file = to "/" NR; print > file; close(file) }'
     { grep -ohE '\{"[^" ]+",' -r classes engine interpreter/globals | tr -d '{,'
       grep -ohE '\b[A-Z][A-Za-z]+\.new\b' -r tests/scripts | sed 's/.*/"&("/'; } | sort -u >"$runs.words"

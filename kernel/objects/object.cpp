@@ -30,8 +30,11 @@ constexpr uint32_t kNamed = 2;
 
 constexpr const char* kHomeKey = "zavkl_obj_home";
 
-#ifdef __SANITIZE_ADDRESS__
+// GCC tells of AddressSanitizer by a macro, Clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool kReuseBlocks = false;
+#elif defined(__has_feature)
+constexpr bool kReuseBlocks = !__has_feature(address_sanitizer);
 #else
 constexpr bool kReuseBlocks = true;
 #endif

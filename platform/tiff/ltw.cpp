@@ -10,13 +10,13 @@
 
 #include "platform/tiff/stream.hpp"
 
-using namespace zav;
+using namespace zav;  // but zav::tiff is written out: `tiff` alone is also libtiff's struct
 
 int32_t ZavltwFieldEC;
 int32_t ZavltwLibraryEC;
 
 struct WTIFF {
-    tiff::Stream stream;
+    zav::tiff::Stream stream;
     TIFF* file = nullptr;
     char complaint[512] = "";  // the first of the call in progress; later ones are its consequences
 
@@ -46,12 +46,12 @@ int drop_warning(TIFF*, void*, const char*, const char*, va_list) {
     return kHandled;
 }
 
-tiff::Stream& stream_of(thandle_t handle) {
-    return *static_cast<tiff::Stream*>(handle);
+zav::tiff::Stream& stream_of(thandle_t handle) {
+    return *static_cast<zav::tiff::Stream*>(handle);
 }
 
 // The file is never mapped: one that shrinks meanwhile would end the process.
-TIFF* attach(tiff::Stream& stream, const char* path, const char* mode, TIFFOpenOptions* options) {
+TIFF* attach(zav::tiff::Stream& stream, const char* path, const char* mode, TIFFOpenOptions* options) {
     const auto read = [](thandle_t handle, void* bytes, tmsize_t count) -> tmsize_t {
         return stream_of(handle).read({static_cast<char*>(bytes), static_cast<size_t>(count)});
     };

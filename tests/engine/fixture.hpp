@@ -54,8 +54,9 @@ protected:
             return text == "!" ? fail(0, "Refused.") : Error();
         };
         zavkl_obj_t* func = nullptr;
-        EXPECT_OK(zav_func_instance_create_cfunc_i(
-            &func, note, 0, nullptr, &notes_.emplace_back(events, mark), 0, 0, nullptr, pool(), pool()));
+        EXPECT_OK(zav_func_instance_create_cfunc_i(&func, note, 0, nullptr,
+                                                   &notes_.emplace_back(Note{events, mark}), 0, 0, nullptr,
+                                                   pool(), pool()));
         return func;
     }
 
@@ -64,7 +65,8 @@ protected:
         const auto note = [](zavkl_obj_t*, int32_t, void*, void* user, void*) {
             static_cast<Note*>(user)->add();
         };
-        EXPECT_OK(zavkl_obj_connect(emitter, signal, emitter, note, &notes_.emplace_back(events, mark)));
+        EXPECT_OK(
+            zavkl_obj_connect(emitter, signal, emitter, note, &notes_.emplace_back(Note{events, mark})));
         return emitter;
     }
 

@@ -94,7 +94,9 @@ TEST_F(Syntax, BuildsTreesWhoseCopiesOutliveThem) {
          "B{- 1100{A(A(- I:1@15) I:2@18) V:e!@24 L(- I:3@1)}(1100{- - -} -) L(- I:4@1) L(- I:5@1)}"},
     };
     const Pool pool = new_pool();
-    for (const auto& [source, statement] : cases) {
+    for (const auto& [source_text, statement] : cases) {
+        // Clang before 16 does not let a lambda capture a structured binding.
+        const char* const source = source_text;
         const std::string expected = std::string("L(- ") + statement + ")";
         zav_ast_t* copy = nullptr;
         const auto inspect = [&](zav_ast_t* root, zav_parser_t* parser) {

@@ -1,6 +1,12 @@
 // What a kernel object costs. The program stands in for malloc and for APR's pool constructor, and counts
-// their calls. AddressSanitizer brings a malloc of its own, and under it no block is reused.
-#ifndef __SANITIZE_ADDRESS__
+// their calls. AddressSanitizer brings a malloc of its own, and under it no block is reused. GCC tells of
+// that sanitizer by a macro, Clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAV_TEST_ADDRESS_SANITIZER
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(ZAV_TEST_ADDRESS_SANITIZER)
 
 #include <dlfcn.h>
 #include <zavkl/signal.h>
