@@ -111,14 +111,18 @@ void kernel_release(zavkl_obj_t* handle) {
     unpin(as_object(handle));
 }
 
-void kernel_connected(zavkl_obj_t* handle, int32_t signal) {
+// A listener that cannot be served whole is told so, rather than left to miss changes.
+zavkl_error_t* kernel_connected(zavkl_obj_t* handle, int32_t signal) {
+    Error refused;
     if (signal == static_cast<int32_t>(ZavCheckDelObjSignal)) {
         loop_signal_has_listeners = runtime.loop_signal_due = true;
     } else if (signal == static_cast<int32_t>(ZavObjChanSignal)) {
         for_each_slot(as_object(handle), [&](const DataSlot& slot) {
-            if (slot.ops && slot.ops->listened_to) slot.ops->listened_to(slot.data, as_object(handle));
+            if (!refused && slot.ops && slot.ops->listened_to)
+                refused = slot.ops->listened_to(slot.data, as_object(handle));
         });
     }
+    return refused;
 }
 
 // ---- "fini"
