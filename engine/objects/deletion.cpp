@@ -132,7 +132,7 @@ Name fini_name() {
     return name;
 }
 
-// What a script's "fini" raises is shown and stops nothing.
+// What a script's "fini" raises stops nothing; it is shown and counted as uncaught.
 Error run_script_fini(const Found& fini, Value& self) {
     if (!runtime.parser) {
         Error error;
@@ -151,8 +151,7 @@ Error run_script_fini(const Found& fini, Value& self) {
     const Override began(last_serial_before_deletions, last_serial_before_deletions);
     Value result;
     ZAV_TRY(run_method(fini, fini_name(), self, {}, result));
-    if (result.is_raised())
-        report(result.kind() == Kind::Error ? result.take_error() : print_exception(result));
+    if (result.is_raised()) show_uncaught(result);
     return {};
 }
 

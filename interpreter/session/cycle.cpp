@@ -6,10 +6,13 @@
 #include <zav/session.h>
 #include <zavkl/signal.h>
 
+#include <optional>
+
 #include "engine/core/exception.hpp"
 #include "engine/dispatch/function.hpp"
 #include "engine/native/border.hpp"
 #include "interpreter/session/output.hpp"
+#include "interpreter/session/session.hpp"
 #include "interpreter/syntax/scanner.hpp"
 
 using namespace zav;
@@ -110,6 +113,16 @@ bool must_stop(const zav_parser_t& parser) {
 }
 
 }  // namespace
+
+// A stand-in session serves code that runs after its session has gone, or outside any. Its prints stay on
+// standard output, but what was raised there goes to standard error.
+void zav::show_uncaught(Value& raised) {
+    zav_session_t* session = runtime.parser ? runtime.parser->session : nullptr;
+    std::optional<ToStandardError> no_session_left;
+    if (session && is_stand_in(*session)) no_session_left.emplace(*session);
+    if (raised.kind() == Kind::Error) return show_error(raised.take_error());
+    show_exception(raised);
+}
 
 zavkl_error_t* zav_parse_main(zav_parser_t* parser) {
     const ParserScope scope(parser);

@@ -13,4 +13,9 @@ using Session = Owned<zav_session_t, zav_ses_destroy>;
 // context and the parent pool may be null.
 Result<Session> create_session(zav_hostctx_t* host, apr_pool_t* parent);
 
+// Whether it is one that stands in for a session that does not exist (any more): only those lack a host.
+inline bool is_stand_in(const zav_session_t& session) {
+    return !session.host;
+}
+
 }  // namespace zav
