@@ -82,7 +82,7 @@ Error evaluate_line(zav_parser_t& parser) {
 
     restart_transcript();
     if (Error error = result.error()) {
-        if (error->code == ZavMPISynchEC) {
+        if (error->code == static_cast<int32_t>(ZavMPISynchEC)) {
             ZavExitStatus = 1;
             return error;
         }
