@@ -61,6 +61,10 @@ void print_string(Value& string, int rank = 0);
 // Prints and clears a chain on the current parser's session.
 void print_error(Error error);
 
+// Shows what a script raised that no script can rescue any more, as the cycle shows what reaches the top
+// level, and counts it the same for the exit status. Where no session is left, it goes to standard error.
+void show_uncaught(Value& raised);
+
 // The start-up table: defines the classes, packages and globals, and names the methods to be watched.
 Error start_builtins(zav_hostctx_t* host, apr_pool_t* parent, apr_pool_t* temporary);
 Error stop_builtins();

@@ -38,13 +38,15 @@ public:
     void visit_held(const Visitor& visit);
 
     // An Array passes its elements' change signals on, but listens to them only while it has listeners.
-    void listened_to(Object* owner);
+    // Elements nested too deep to be listened to all are refused.
+    Error listened_to(Object* owner);
 
 private:
     static void arr_obj_chan_slot(zavkl_obj_t* element, int32_t code, void* array, void* user, void* data);
 
     void drop_dead();
     void watch(Object* owner, Cell& cell) const;
+    Error listen_to(Object* owner, Cell& cell) const;
 
     Cell* cells_ = nullptr;
     size_t size_ = 0;

@@ -71,16 +71,33 @@ void ArrayData::drop_dead() {
     size_ = kept;
 }
 
+// An element that joins an Array already listened to; the change that brings it has no caller to fail.
 void ArrayData::watch(Object* owner, Cell& cell) const {
-    Object* element = watching_ ? cell.object() : nullptr;
-    if (element) report(zavkl_obj_connect(element, ZavObjChanSignal, owner, arr_obj_chan_slot, nullptr));
+    if (watching_) report(listen_to(owner, cell));
 }
 
-void ArrayData::listened_to(Object* owner) {
-    if (watching_) return;
-    if (stack_exhausted()) return report(too_deep());
+Error ArrayData::listen_to(Object* owner, Cell& cell) const {
+    Object* element = cell.object();
+    return element ? zavkl_obj_connect(element, ZavObjChanSignal, owner, arr_obj_chan_slot, nullptr)
+                   : nullptr;
+}
+
+// A refusal leaves the Array as it found it, so that whoever listens next is refused as well.
+Error ArrayData::listened_to(Object* owner) {
+    if (watching_) return {};
+    if (stack_exhausted()) return too_deep();
     watching_ = true;
-    for (Cell& cell : cells()) watch(owner, cell);
+    for (Cell& cell : cells()) {
+        if (Error refused = listen_to(owner, cell)) {
+            watching_ = false;
+            for (Cell& other : cells()) {
+                if (other.is_boxed())
+                    zavkl_obj_disconnect(other.object(), ZavObjChanSignal, owner, arr_obj_chan_slot);
+            }
+            return refused;
+        }
+    }
+    return {};
 }
 
 void ArrayData::arr_obj_chan_slot(zavkl_obj_t* element, int32_t code, void* destination, void*, void*) {

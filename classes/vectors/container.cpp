@@ -23,7 +23,7 @@ Error init_superclass(Call& call, zavkl_obj_t* klass) {
 
     Value result;
     Error error = send_above(as_object(klass), call.self(), kInit, arguments, result);
-    if (error && error->code == ZavNoMethodEC) error.clear();
+    if (error && error->code == static_cast<int32_t>(ZavNoMethodEC)) error.clear();
     return !error && result.is_raised() ? carry(std::move(result)) : error;
 }
 

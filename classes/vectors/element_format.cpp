@@ -32,10 +32,14 @@ Error append_element(Text& text, const char* format, ...) {
     va_start(arguments, format);
     const int length = vasprintf(&printed, format, arguments);
     va_end(arguments);
-    if (length < 0) return invalid_format(format, "too wide");
+    if (length < 0) return too_wide(format);
     const Malloced<char> owner(printed);
     text.append({printed, static_cast<size_t>(length)});
     return {};
+}
+
+Error too_wide(const char* format) {
+    return invalid_format(format, "too wide");
 }
 
 Error FormatPattern::compile(const char* pattern, int32_t error_code) {

@@ -13,8 +13,11 @@ namespace zav {
 inline constexpr int kPrintPrecision = std::numeric_limits<double>::digits10;
 
 // Appends by the rules of the C library, under which, unlike the kernel's, a negative zero keeps its sign.
-// Fails for a width or precision beyond what printf can count.
+// Fails with too_wide() for a width or precision beyond what printf can count.
 ZAVKL_PRINTF(2, 3) Error append_element(Text& text, const char* format, ...);
+
+// Quotes the format as the script gave it, which may not be the one that was printed with.
+Error too_wide(const char* format);
 
 // A pattern that lets only formats with one fitting conversion through. It serves one thread.
 class FormatPattern {

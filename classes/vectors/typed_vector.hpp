@@ -158,7 +158,10 @@ Error vector_to_s(Call& call) {
     Text text;
     for (size_t i = 0; i < elements.size(); ++i) {
         if (i > 0) text.append(separator);
-        ZAV_TRY(append_element(text, format.c_str(), elements[i]), V::kCannotConvert);
+        if (Error error = append_element(text, format.c_str(), elements[i])) {
+            error.clear();
+            return too_wide(given_format ? given_format : format.c_str()).wrap(V::kCannotConvert);
+        }
     }
     return call.answer_text(text.view());
 }

@@ -184,7 +184,7 @@ constexpr struct {
 
 zavkl_obj_t* class_for(const zavkl_error_t* chain) {
     static constexpr struct {
-        const int32_t* code;
+        const uint32_t* code;
         zavkl_obj_t** klass;
     } kByCode[] = {
         {&ZavNumericZeroDivEC, &ZavZeroDivisionErrorClass},
@@ -198,7 +198,7 @@ zavkl_obj_t* class_for(const zavkl_error_t* chain) {
         {&ZavScopeEC, &ZavScopeErrorClass},
     };
     for (const auto& row : kByCode) {
-        if (chain && chain->code == *row.code) return *row.klass;
+        if (chain && chain->code == static_cast<int32_t>(*row.code)) return *row.klass;
     }
     return ZavInternalErrorClass;
 }
@@ -235,7 +235,7 @@ void take_message(Value& exception, zavkl_error_t* chain) {
 // The exception that a chain carries; nothing for any other chain.
 Value carried_by(zavkl_error_t* chain) {
     if (Value passing = passing_exception(chain); !passing.is_nothing()) return passing;
-    if (!chain || chain->code != ZavWrappedExcEC) return {};
+    if (!chain || chain->code != static_cast<int32_t>(ZavWrappedExcEC)) return {};
     Value carried = Value::of(static_cast<zavkl_obj_t*>(zavkl_error_get_data_first(chain)));
     take_message(carried, chain);
     return carried;
@@ -321,7 +321,7 @@ zavkl_error_t* zav_exc_instance_create_i(zavkl_obj_t** out, const char* message,
 
 zavkl_error_t* zav_exc_instance_create_err(zavkl_obj_t** out, zavkl_error_t* chain, uint32_t flags,
                                            zav_parser_t* parser, apr_pool_t* pool, apr_pool_t*) {
-    if (chain && chain->code == ZavMPISynchEC) {
+    if (chain && chain->code == static_cast<int32_t>(ZavMPISynchEC)) {
         return fail(0, "Exception for MPI synchronization error cannot be created.");
     }
     Creation creation(out, flags, parser, pool);

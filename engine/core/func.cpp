@@ -159,9 +159,13 @@ int zav_func_to_debug_str(zavkl_obj_t* func, char* buffer, size_t size) {
                               function->native.file ? function->native.file : "undefined");
 }
 
+// Where a script reads nil, C is told that the variable holds no object.
 zavkl_error_t* zav_func_read_func(zavkl_obj_t* self, zav_ast_t* arguments, zav_ast_t** result, void* name,
                                   zav_parser_t* parser, apr_pool_t* pool) {
-    return run_accessor(read_attribute, self, arguments, result, name, parser, pool);
+    ZAV_TRY(run_accessor(read_attribute, self, arguments, result, name, parser, pool));
+    Entry* entry = as_object(self)->variables.find(intern(static_cast<const char*>(name)));
+    if (result && *result && entry && entry->cell.get().is_nothing()) (*result)->value = nullptr;
+    return nullptr;
 }
 
 zavkl_error_t* zav_func_write_func(zavkl_obj_t* self, zav_ast_t* arguments, zav_ast_t** result, void* name,

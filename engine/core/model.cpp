@@ -21,6 +21,11 @@ Entry* model_entry(Table& table, Name name) {
     return entry && (flags_of(*entry) & ZAV_VAR_MODEL) ? entry : nullptr;
 }
 
+// The parameter that set_model_params is assigning, which raises a refusal of its value itself.
+zavkl_obj_t* parameter_being_set = nullptr;
+
+// Fails only for a value nested too deep to pass on the changes inside it; its own changes still reach the
+// model then.
 Error watch_value(zavkl_obj_t* parameter, zavkl_obj_t* model) {
     zavkl_obj_t* value = zav_var_get_object(parameter);
     return value ? zavkl_obj_connect(value, ZavObjChanSignal, model, zav_obj_modelobjchan_slot, nullptr)
@@ -38,8 +43,12 @@ bool held_by_another_parameter(Object* model, zavkl_obj_t* parameter) {
 }
 
 Error set_parameter(Object* model, Name name, Value& value) {
-    Entry* entry = model->variables.find(name);
-    ZAV_TRY(entry ? assign(*entry, value.share()) : add_variable(model, name, value.share()));
+    if (Entry* entry = model->variables.find(name)) {
+        const Override quiet(parameter_being_set, zav_obj_get_variable(model, name->c_str()));
+        ZAV_TRY(assign(*entry, value.share()));
+    } else {
+        ZAV_TRY(add_variable(model, name, value.share()));
+    }
 
     // Looked up anew, because the old value's "fini" may have removed it.
     if (zavkl_obj_t* parameter = zav_obj_get_variable(model, name->c_str())) {
@@ -134,7 +143,14 @@ void zav_obj_modelvarprechan_slot(zavkl_obj_t* parameter, int32_t, void* destina
 
 void zav_obj_modelvarpostchan_slot(zavkl_obj_t* parameter, int32_t, void* destination, void*, void*) {
     auto* model = static_cast<zavkl_obj_t*>(destination);
-    if (Error error = watch_value(parameter, model)) malfunction(error);
+    if (Error refused = watch_value(parameter, model)) {
+        // An assignment through the writer has nobody to fail to.
+        if (parameter == parameter_being_set) {
+            refused.clear();
+        } else {
+            report(refused);
+        }
+    }
     zav_obj_set_flags(model, ZAV_OBJ_MODEL_DIRTY);
 }
 

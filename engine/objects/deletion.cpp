@@ -111,14 +111,18 @@ void kernel_release(zavkl_obj_t* handle) {
     unpin(as_object(handle));
 }
 
-void kernel_connected(zavkl_obj_t* handle, int32_t signal) {
+// A listener that cannot be served whole is told so, rather than left to miss changes.
+zavkl_error_t* kernel_connected(zavkl_obj_t* handle, int32_t signal) {
+    Error refused;
     if (signal == static_cast<int32_t>(ZavCheckDelObjSignal)) {
         loop_signal_has_listeners = runtime.loop_signal_due = true;
     } else if (signal == static_cast<int32_t>(ZavObjChanSignal)) {
         for_each_slot(as_object(handle), [&](const DataSlot& slot) {
-            if (slot.ops && slot.ops->listened_to) slot.ops->listened_to(slot.data, as_object(handle));
+            if (!refused && slot.ops && slot.ops->listened_to)
+                refused = slot.ops->listened_to(slot.data, as_object(handle));
         });
     }
+    return refused;
 }
 
 // ---- "fini"
@@ -128,7 +132,7 @@ Name fini_name() {
     return name;
 }
 
-// What a script's "fini" raises is shown and stops nothing.
+// What a script's "fini" raises stops nothing; it is shown and counted as uncaught.
 Error run_script_fini(const Found& fini, Value& self) {
     if (!runtime.parser) {
         Error error;
@@ -147,8 +151,7 @@ Error run_script_fini(const Found& fini, Value& self) {
     const Override began(last_serial_before_deletions, last_serial_before_deletions);
     Value result;
     ZAV_TRY(run_method(fini, fini_name(), self, {}, result));
-    if (result.is_raised())
-        report(result.kind() == Kind::Error ? result.take_error() : print_exception(result));
+    if (result.is_raised()) show_uncaught(result);
     return {};
 }
 

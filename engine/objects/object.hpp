@@ -127,7 +127,8 @@ private:
 // object therefore stays good whatever a script does, though what the data owns may be gone.
 //
 // Data may define `void reset()` (otherwise it must be movable), `void visit_held(const Visitor&)` if it
-// holds objects, and `void listened_to(Object*)` to learn that the change signal has gained a listener.
+// holds objects, and `Error listened_to(Object*)` to learn that the change signal has gained a listener,
+// failing when it cannot pass on all the changes that the listener should hear of.
 
 using Visitor = std::function<void(Object*)>;
 
@@ -136,7 +137,7 @@ struct DataOps {
     void (*reset)(void* data);
     void (*destruct)(void* data);
     void (*visit_held)(void* data, const Visitor&);
-    void (*listened_to)(void* data, Object* owner);
+    Error (*listened_to)(void* data, Object* owner);
 };
 
 inline constinit const DataOps* data_ops[ZAV_DTYPE_HASH + 1] = {};
@@ -173,7 +174,9 @@ inline constexpr DataOps kDataOps = [] {
         };
     }
     if constexpr (requires { &Data::listened_to; }) {
-        ops.listened_to = [](void* data, Object* owner) { static_cast<Data*>(data)->listened_to(owner); };
+        ops.listened_to = [](void* data, Object* owner) {
+            return static_cast<Data*>(data)->listened_to(owner);
+        };
     }
     return ops;
 }();

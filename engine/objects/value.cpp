@@ -123,7 +123,7 @@ Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments) {
         ZAV_TRY(run_builtin(*init.function, instance, arguments, result), kContext);
     } else if (Error error = run_method(init, kInit, instance, arguments, result)) {
         // A plug-in's "init" may pass the call on to a superclass that has none.
-        if (error->code != ZavNoMethodEC) return error.wrap(kContext);
+        if (error->code != static_cast<int32_t>(ZavNoMethodEC)) return error.wrap(kContext);
         error.clear();
     }
     if (result.is_raised()) return carry(std::move(result), kContext);

@@ -20,8 +20,8 @@ int ZavFPAllowSubnormal;
 int ZavExitStatus;
 
 int ZavDebugParser;
-int ZavDebugVardel;
-int ZavDebugObjdel;
+uint32_t ZavDebugVardel;
+uint32_t ZavDebugObjdel;
 void* ZavDebugPtr;
 
 int ZavMpiRank;

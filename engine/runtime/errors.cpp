@@ -6,37 +6,37 @@
 #include <string>
 #include <zavxx/owners.hpp>
 
-int32_t ZavInternalEC;
-int32_t ZavObjectDataEC;
-int32_t ZavObjectVarEC;
-int32_t ZavScopeEC;
-int32_t ZavMPIErrorEC;
-int32_t ZavMPISynchEC;
-int32_t ZavNumericInvArgEC;
-int32_t ZavNumericOverflowEC;
-int32_t ZavNumericZeroDivEC;
-int32_t ZavNumericTooLongExpEC;
-int32_t ZavModuleEC;
-int32_t ZavModuleNotFoundEC;
-int32_t ZavWrongObjTypeEC;
-int32_t ZavNoMethodEC;
-int32_t ZavNoVariableEC;
-int32_t ZavNumArgIncorrectEC;
-int32_t ZavArgTypeIncorrectEC;
-int32_t ZavToDoEC;
-int32_t ZavSystemCallEC;
-int32_t ZavFileEC;
-int32_t ZavOutOfRangeEC;
-int32_t ZavInvalidArgumentEC;
-int32_t ZavAlreadyImportedLibEC;
-int32_t ZavImportLibIsEmptyEC;
-int32_t ZavWrappedExcEC;
+uint32_t ZavInternalEC;
+uint32_t ZavObjectDataEC;
+uint32_t ZavObjectVarEC;
+uint32_t ZavScopeEC;
+uint32_t ZavMPIErrorEC;
+uint32_t ZavMPISynchEC;
+uint32_t ZavNumericInvArgEC;
+uint32_t ZavNumericOverflowEC;
+uint32_t ZavNumericZeroDivEC;
+uint32_t ZavNumericTooLongExpEC;
+uint32_t ZavModuleEC;
+uint32_t ZavModuleNotFoundEC;
+uint32_t ZavWrongObjTypeEC;
+uint32_t ZavNoMethodEC;
+uint32_t ZavNoVariableEC;
+uint32_t ZavNumArgIncorrectEC;
+uint32_t ZavArgTypeIncorrectEC;
+uint32_t ZavToDoEC;
+uint32_t ZavSystemCallEC;
+uint32_t ZavFileEC;
+uint32_t ZavOutOfRangeEC;
+uint32_t ZavInvalidArgumentEC;
+uint32_t ZavAlreadyImportedLibEC;
+uint32_t ZavImportLibIsEmptyEC;
+uint32_t ZavWrappedExcEC;
 
 namespace zav {
 namespace {
 
 struct Message {
-    int32_t* code;
+    uint32_t* code;
     const char* text;
 };
 
@@ -99,7 +99,9 @@ using namespace zav;
 
 zavkl_error_t* zav_err_engine_init(void) {
     for (const auto& [code, text] : kMessages) {
-        ZAV_TRY(zavkl_error_register(code, text), "Cannot initialize errors engine.");
+        int32_t registered = 0;
+        ZAV_TRY(zavkl_error_register(&registered, text), "Cannot initialize errors engine.");
+        *code = static_cast<uint32_t>(registered);
     }
     return nullptr;
 }

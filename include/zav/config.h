@@ -33,10 +33,10 @@ extern int ZavExitStatus;
 
 /* ---- Traces ---- */
 
-extern int ZavDebugParser; /* syntax trees and their evaluation */
-extern int ZavDebugVardel; /* the deletion of variables */
-extern int ZavDebugObjdel; /* the deletion of objects */
-extern void* ZavDebugPtr;  /* for the host's own use */
+extern int ZavDebugParser;      /* syntax trees and their evaluation */
+extern uint32_t ZavDebugVardel; /* the deletion of variables */
+extern uint32_t ZavDebugObjdel; /* the deletion of objects */
+extern void* ZavDebugPtr;       /* for the host's own use */
 
 /* ---- The MPI job ---- */
 

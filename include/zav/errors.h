@@ -10,31 +10,31 @@
 ZAVKL_BEGIN_API
 
 /* 0 until zav_err_engine_init has registered them, in this order. */
-extern int32_t ZavInternalEC;
-extern int32_t ZavObjectDataEC;
-extern int32_t ZavObjectVarEC;
-extern int32_t ZavScopeEC;
-extern int32_t ZavMPIErrorEC;
-extern int32_t ZavMPISynchEC;
-extern int32_t ZavNumericInvArgEC;
-extern int32_t ZavNumericOverflowEC;
-extern int32_t ZavNumericZeroDivEC;
-extern int32_t ZavNumericTooLongExpEC;
-extern int32_t ZavModuleEC;
-extern int32_t ZavModuleNotFoundEC;
-extern int32_t ZavWrongObjTypeEC;
-extern int32_t ZavNoMethodEC;
-extern int32_t ZavNoVariableEC;
-extern int32_t ZavNumArgIncorrectEC;
-extern int32_t ZavArgTypeIncorrectEC;
-extern int32_t ZavToDoEC;
-extern int32_t ZavSystemCallEC;
-extern int32_t ZavFileEC;
-extern int32_t ZavOutOfRangeEC;
-extern int32_t ZavInvalidArgumentEC;
-extern int32_t ZavAlreadyImportedLibEC;
-extern int32_t ZavImportLibIsEmptyEC;
-extern int32_t ZavWrappedExcEC;
+extern uint32_t ZavInternalEC;
+extern uint32_t ZavObjectDataEC;
+extern uint32_t ZavObjectVarEC;
+extern uint32_t ZavScopeEC;
+extern uint32_t ZavMPIErrorEC;
+extern uint32_t ZavMPISynchEC;
+extern uint32_t ZavNumericInvArgEC;
+extern uint32_t ZavNumericOverflowEC;
+extern uint32_t ZavNumericZeroDivEC;
+extern uint32_t ZavNumericTooLongExpEC;
+extern uint32_t ZavModuleEC;
+extern uint32_t ZavModuleNotFoundEC;
+extern uint32_t ZavWrongObjTypeEC;
+extern uint32_t ZavNoMethodEC;
+extern uint32_t ZavNoVariableEC;
+extern uint32_t ZavNumArgIncorrectEC;
+extern uint32_t ZavArgTypeIncorrectEC;
+extern uint32_t ZavToDoEC;
+extern uint32_t ZavSystemCallEC;
+extern uint32_t ZavFileEC;
+extern uint32_t ZavOutOfRangeEC;
+extern uint32_t ZavInvalidArgumentEC;
+extern uint32_t ZavAlreadyImportedLibEC;
+extern uint32_t ZavImportLibIsEmptyEC;
+extern uint32_t ZavWrappedExcEC;
 
 /* After zavkl_initialize and before zav_obj_engine_init. The codes last until the kernel stops. */
 zavkl_error_t* zav_err_engine_init(void);

@@ -25,7 +25,7 @@ zavkl_error_t* zav_server_ipv4_start(zav_server_t* server, const char* address, 
 /* Serves until something fails, and so always returns an error. */
 zavkl_error_t* zav_server_listen(zav_server_t* server, int backlog, zav_server_fn serve, void* context);
 
-/* Sets the handle to NULL. */
+/* Sets the handle to NULL; a NULL handle, as that leaves it, is no server and is left alone. */
 zavkl_error_t* zav_server_destroy(zav_server_t** server);
 
 ZAVKL_END_API

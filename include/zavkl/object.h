@@ -72,9 +72,10 @@ void* zavkl_obj_cleanup_deregister(zavkl_obj_t* object, zavkl_obj_cleanup_fn cle
 typedef struct zavkl_obj_kind_t {
     apr_pool_t* parent_pool; /* of the pools of objects that have no home */
     int32_t signal;          /* one that all such objects carry besides ZAVKL_SIG_DESTROYED, or 0 */
-    void (*cleanup)(zavkl_obj_t* object);                 /* runs before the registered cleanups */
-    void (*release)(zavkl_obj_t* object);                 /* the last the kernel has to do with the record */
-    void (*connected)(zavkl_obj_t* object, int32_t code); /* one of its signals has gained a slot */
+    void (*cleanup)(zavkl_obj_t* object); /* runs before the registered cleanups */
+    void (*release)(zavkl_obj_t* object); /* the last the kernel has to do with the record */
+    /* One of its signals has gained a slot. What it returns, zavkl_obj_connect returns; the slot stays. */
+    zavkl_error_t* (*connected)(zavkl_obj_t* object, int32_t code);
 } zavkl_obj_kind_t;
 
 struct zavkl_obj_t {

@@ -77,6 +77,11 @@ int WTIFFIsTiled(WTIFF* tiff);
 zavkl_error_t* WTIFFScanlineSize(WTIFF* tiff, int64_t* size);
 zavkl_error_t* WTIFFStripSize(WTIFF* tiff, int64_t* size);
 
+/* The most bytes that all strips together can decode to, judged from what the file holds of them: no more
+ * than their byte counts, cut to the file's length, and for compressed strips that times a ratio of
+ * expansion that no real file reaches. Lets a reader refuse a claimed size before it allocates for it. */
+zavkl_error_t* WTIFFStripCapacity(WTIFF* tiff, int64_t* size);
+
 zavkl_error_t* WTIFFComputeStrip(WTIFF* tiff, uint32_t row, uint16_t sample, uint32_t* strip);
 
 /* Decodes at most `size` bytes, in this machine's byte order. *count tells how many the strip had. */

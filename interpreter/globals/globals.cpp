@@ -101,8 +101,8 @@ Error import(Call& call) {
     constexpr const char* kContext = "Cannot import library.";
     const std::string name = ZAV_TRY(script_argument(call), kContext);
     Error error = zav_parse_import(call.parser(), name.c_str(), call.variant<bool>());
-    if (error && (error->code == ZavImportLibIsEmptyEC || error->code == ZavAlreadyImportedLibEC))
-        error.clear();
+    const auto code = static_cast<uint32_t>(error ? error->code : 0);
+    if (code == ZavImportLibIsEmptyEC || code == ZavAlreadyImportedLibEC) error.clear();
     ZAV_TRY(error, kContext);
     return call.answer_nil();
 }

@@ -6,11 +6,14 @@
 #include <zav/session.h>
 #include <zavkl/signal.h>
 
+#include <optional>
+
 #include "engine/core/exception.hpp"
 #include "engine/dispatch/function.hpp"
 #include "engine/native/border.hpp"
 #include "interpreter/session/feed.hpp"
 #include "interpreter/session/output.hpp"
+#include "interpreter/session/session.hpp"
 #include "interpreter/syntax/scanner.hpp"
 
 using namespace zav;
@@ -80,7 +83,7 @@ Error evaluate_line(zav_parser_t& parser) {
 
     restart_transcript();
     if (Error error = result.error()) {
-        if (error->code == ZavMPISynchEC) {
+        if (error->code == static_cast<int32_t>(ZavMPISynchEC)) {
             ZavExitStatus = 1;
             return error;
         }
@@ -111,6 +114,16 @@ bool must_stop(const zav_parser_t& parser) {
 }
 
 }  // namespace
+
+// A stand-in session serves code that runs after its session has gone, or outside any. Its prints stay on
+// standard output, but what was raised there goes to standard error.
+void zav::show_uncaught(Value& raised) {
+    zav_session_t* session = runtime.parser ? runtime.parser->session : nullptr;
+    std::optional<ToStandardError> no_session_left;
+    if (session && is_stand_in(*session)) no_session_left.emplace(*session);
+    if (raised.kind() == Kind::Error) return show_error(raised.take_error());
+    show_exception(raised);
+}
 
 zavkl_error_t* zav_parse_main(zav_parser_t* parser) {
     const ParserScope scope(parser);

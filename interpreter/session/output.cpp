@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <zavxx/text.hpp>
 
 #include "interpreter/session/log.hpp"
@@ -135,6 +136,21 @@ void report_outside_session(Error error) {
     zavkl_error_handle(error, zavkl_error_stdhandler, nullptr);
     log_chain(error);
     error.clear();
+}
+
+// The unfinished line is the old file's, and what this scope leaves unfinished the new one's.
+ToStandardError::ToStandardError(zav_session_t& session) {
+    apr_file_t* errors = nullptr;
+    if (!session.output || apr_file_open_stderr(&errors, session.pool) != APR_SUCCESS) return;
+    unfinished.flush();
+    session_ = &session;
+    output_ = std::exchange(session.output->file, errors);
+}
+
+ToStandardError::~ToStandardError() {
+    if (!session_) return;
+    unfinished.flush();
+    session_->output->file = output_;
 }
 
 }  // namespace zav

@@ -25,4 +25,16 @@ void report_lost_output(zav_session_t& session);
 // Prints and clears a chain on standard error and in the main log.
 void report_outside_session(Error error);
 
+// Sends what the session prints to standard error instead, until the end of the scope.
+class ToStandardError {
+public:
+    explicit ToStandardError(zav_session_t& session);
+    ToStandardError(const ToStandardError&) = delete;
+    ~ToStandardError();
+
+private:
+    zav_session_t* session_ = nullptr;  // null when it could not be done
+    apr_file_t* output_ = nullptr;
+};
+
 }  // namespace zav

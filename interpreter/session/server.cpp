@@ -106,6 +106,7 @@ zavkl_error_t* zav_server_listen(zav_server_t* server, int backlog, zav_server_f
 }
 
 zavkl_error_t* zav_server_destroy(zav_server_t** server) {
+    if (!server || !*server) return nullptr;
     if ((*server)->socket) ZAV_TRY(check(apr_socket_close((*server)->socket)), "Cannot destroy server.");
     apr_pool_destroy(std::exchange(*server, nullptr)->pool);
     return nullptr;

@@ -18,4 +18,9 @@ Result<Session> create_session(zav_hostctx_t* host, apr_pool_t* parent);
 // like any other. The rest of the buffer is zeroed.
 Result<size_t> read_input(zav_session_t& session, std::span<char> buffer);
 
+// Whether it is one that stands in for a session that does not exist (any more): only those lack a host.
+inline bool is_stand_in(const zav_session_t& session) {
+    return !session.host;
+}
+
 }  // namespace zav

@@ -205,8 +205,7 @@ zavkl_error_t* zavkl_obj_connect(zavkl_obj_t* emitter, int32_t code, zavkl_obj_t
         ZAV_TRY(zavkl_obj_connect(emitter, ZAVKL_SIG_DESTROYED, destination, zavkl_obj_autodel_slot, nullptr),
                 kCannotConnect);
     }
-    if (emitter->kind && emitter->kind->connected) emitter->kind->connected(emitter, code);
-    return nullptr;
+    return emitter->kind && emitter->kind->connected ? emitter->kind->connected(emitter, code) : nullptr;
 }
 
 void zavkl_obj_disconnect(zavkl_obj_t* emitter, int32_t code, zavkl_obj_t* destination,

@@ -89,6 +89,19 @@ Error store_size(const WTIFF& tiff, tmsize_t size, int64_t* out) {
     return {};
 }
 
+// Bytes decoded per byte of a strip, at most. For the schemes whose best case is known that is it, with
+// the format's overhead left aside; for the others a bound that their real files stay far below.
+uint64_t most_expansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE: return 1;
+        case COMPRESSION_PACKBITS: return 64;  // a run of 128 bytes in two
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE: return 1032;  // 258 bytes for two bits
+        case COMPRESSION_LZW: return 1 << 13;         // some 5000 bytes for a code of 9 bits or more
+        default: return 1 << 16;
+    }
+}
+
 }  // namespace
 
 int zavltw_initialize(void*, apr_pool_t*) {
@@ -142,6 +155,25 @@ zavkl_error_t* WTIFFScanlineSize(WTIFF* tiff, int64_t* size) {
 
 zavkl_error_t* WTIFFStripSize(WTIFF* tiff, int64_t* size) {
     return store_size(*tiff, TIFFStripSize(tiff->begin_call()), size);
+}
+
+zavkl_error_t* WTIFFStripCapacity(WTIFF* tiff, int64_t* size) {
+    TIFF* file = tiff->begin_call();
+    const uint64_t length = tiff->stream.size();
+    // Strips may overlap; together they still hold no more than the file.
+    uint64_t held = 0;
+    for (uint32_t strip = 0, strips = TIFFNumberOfStrips(file); strip < strips && held < length; ++strip) {
+        const uint64_t offset = TIFFGetStrileOffset(file, strip);
+        if (offset < length) held += std::min(TIFFGetStrileByteCount(file, strip), length - offset);
+    }
+    if (tiff->complaint[0]) return tiff->failure();
+
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(file, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t expansion = most_expansion(compression);
+    held = std::min(held, length);
+    *size = held > INT64_MAX / expansion ? INT64_MAX : static_cast<int64_t>(held * expansion);
+    return nullptr;
 }
 
 zavkl_error_t* WTIFFComputeStrip(WTIFF* tiff, uint32_t row, uint16_t sample, uint32_t* strip) {

@@ -1,4 +1,6 @@
 // Exceptions, nil, true and false as C code makes them.
+#include <zav/config.h>
+#include <zav/errors.h>
 #include <zav/exception.h>
 #include <zav/special.h>
 
@@ -6,6 +8,12 @@
 
 namespace zav::test {
 namespace {
+
+// As C code that declares them itself has them.
+static_assert(std::is_same_v<decltype(ZavInternalEC), uint32_t> &&
+              std::is_same_v<decltype(ZavWrappedExcEC), uint32_t>);
+static_assert(std::is_same_v<decltype(ZavDebugObjdel), uint32_t> &&
+              std::is_same_v<decltype(ZavDebugVardel), uint32_t>);
 
 class Exceptions : public EngineTest {
 protected:

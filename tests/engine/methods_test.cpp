@@ -167,6 +167,15 @@ TEST_F(Definitions, AccessorsReachTheReceiversVariable) {
     EXPECT_EQ(messages(apply(object, "=x")), "No variable 'x' found.");
 
     ASSERT_OK(zav_obj_add_variable(object, "x", nullptr, nullptr, nullptr));
+    // From C an empty variable is told from one that holds nil.
+    char name[] = "x";
+    for (zavkl_obj_t* held : {ZavNilObject, static_cast<zavkl_obj_t*>(nullptr)}) {
+        ASSERT_OK(zav_var_assign(zav_obj_get_variable(object, name), held, nullptr));
+        ASSERT_OK(zav_func_read_func(object, nullptr, &result, name, nullptr, pool()));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->type, AST_TYPE_OBJECT);
+        EXPECT_EQ(result->value, held);
+    }
     EXPECT_EQ(code_of(apply(object, "x=")), ZavNumArgIncorrectEC);
     ASSERT_OK(apply(object, "x=", arguments({"4"})));
     ASSERT_OK(apply(object, "=x"));

@@ -45,6 +45,14 @@ class Reading(ImageTest):
                 subprocess.run(["tiffcp", order, "-r", "5", "-c", scheme, "source.tif", "in.tif"], check=True)
                 self.assert_pixels(self.exported(IMAGE), noise(dtype))
 
+    def test_blank_images_compress_the_most(self):
+        blank = np.zeros((2000, 2000), np.uint8)
+        for scheme in ["packbits", "lzw", "zip:p9"]:
+            with self.subTest(scheme):
+                write("source.tif", blank)
+                subprocess.run(["tiffcp", "-r", "2000", "-c", scheme, "source.tif", "in.tif"], check=True)
+                self.assert_pixels(self.exported(IMAGE), blank)
+
     def test_description(self):
         write("in.tif", noise(np.float32), "minisblack", (100, 50), "centimeter")
         self.assertEqual(self.zav(f"{IMAGE}.print_info()"),
@@ -77,7 +85,7 @@ class Reading(ImageTest):
     def test_damaged_files(self):
         for name, value, options, message in [
             ("RowsPerStrip", 0, {}, "RowsPerStrip"),
-            ("StripByteCounts", (2620, 100), {"rowsperstrip": 20}, "strip 1 has 100 bytes, expected 2227."),
+            ("StripByteCounts", (2620, 100), {"rowsperstrip": 20}, "can hold 2720 bytes, not the 4847 of 131x37"),
             ("ImageWidth", 200, {"compression": "zlib"}, "Cannot read TIFF strip 0."),
         ]:
             with self.subTest(name):
@@ -86,6 +94,16 @@ class Reading(ImageTest):
                 self.assert_refused('import_tiff("in.tif")', message)
         self.assert_refused('import_tiff("absent.tif")', "No such file")
         self.assert_refused('import_tiff("test.zav")', "Cannot open TIFF file 'test.zav'.")
+
+    def test_claims_beyond_what_the_strips_hold(self):
+        # Refused before a plane of 26 GB is allocated for them.
+        for options, message in [({}, "can hold 4847 bytes, not the 26200000000 of 131x200000000 pixels."),
+                                 ({"compression": "zlib"}, "not the 26200000000 of 131x200000000 pixels.")]:
+            with self.subTest(**options):
+                write("in.tif", noise(np.uint8), **options)
+                patch_tag("RowsPerStrip", value=200_000_000)
+                patch_tag("ImageLength", value=200_000_000)
+                self.assert_refused('import_tiff("in.tif")', message)
 
     def test_bas(self):
         for dtype, paths in [(np.uint8, '"plate"'), (np.uint16, '"plate.img", "plate.inf"')]:

@@ -186,7 +186,10 @@ TEST_F(KernelObjects, ChildrenAreWalkedAndChosenByTheirType) {
 TEST_F(KernelObjects, AnEmbeddedObjectCostsNothingUntilItIsUsed) {
     const zavkl_obj_kind_t kind{pool.get(), kPing, [](zavkl_obj_t*) { events += 'K'; },
                                 [](zavkl_obj_t* object) { events += object->extras ? '?' : 'R'; },
-                                [](zavkl_obj_t*, int32_t code) { events += code == kPing ? "C" : "?"; }};
+                                [](zavkl_obj_t*, int32_t code) -> zavkl_error_t* {
+                                    events += code == kPing ? "C" : "?";
+                                    return nullptr;
+                                }};
     zavkl_obj_t object{1, 0, nullptr, &kind, nullptr};
     EXPECT_OK(zavkl_obj_emit_signal(&object, kPing, nullptr));
     EXPECT_FALSE(zavkl_obj_has_slots(&object, kPing));

@@ -12,6 +12,7 @@ NESTED = 100_000
 MILLION = 30_000 if SANITIZED else 1_000_000
 MANY = 10_000 if SANITIZED else 200_000
 ANCESTORS = 1000  # each new one is compared with all before it
+WATCHED = 2000 if SANITIZED else 10_000  # Arrays in Arrays that a model can still watch to the bottom
 
 
 def repeated(times, statements):
@@ -103,7 +104,7 @@ class Chains(TestCase):
             "closures": repeated(MANY, "x = hold(x)"),
             "default values": repeated(MANY, "x = { |a = x|: a }"),
             "models": repeated(MANY // 20, "m = Object.new()\nm.set_model_params(x: x)\nx = m"),
-            "watched Arrays": "x = first = []\n" + repeated(MANY // 5, "x = [x]") + self.WATCH +
+            "watched Arrays": "x = first = []\n" + repeated(WATCHED, "x = [x]") + self.WATCH +
                               "first << 1\n",
             "Arrays watched as they grow": "x = last = []\n" + self.WATCH +
                                            repeated(1000, "last << (next = [])\nlast = next"),

@@ -8,7 +8,8 @@ import unittest
 
 from harness import MODULES, ZAV, ScratchTest
 
-FAULTS = {"exception": "1 / 0", "syntax error": "x = )", "lexical error": "x = !1"}
+FAULTS = {"exception": "1 / 0", "syntax error": "x = )", "lexical error": "x = !1",
+          "exception in a finaliser": "class A\nmethod fini()\n1 / 0\nend\nend\nA.new()"}
 
 
 class CommandLine(ScratchTest):
@@ -125,6 +126,16 @@ class CommandLine(ScratchTest):
     def test_a_finaliser_prints_after_the_session(self):
         script = self.script('class A\nmethod fini()\nprint("fini")\nend\nend\na = A.new()\nprint("end")\n')
         self.check(self.zav(script), "end\nfini\n")
+
+    def test_what_a_finaliser_raises_after_the_session_is_uncaught(self):
+        script = self.script('class A\nmethod fini()\nraise("from fini")\nend\nend\n'
+                             'a = A.new()\nb = A.new()\nprint("end")\n')
+        for words, status in [([], 1), (["--keep-going"], 0)]:
+            with self.subTest(words=words):
+                run = self.zav(*words, "-o", "out", script)
+                self.assertEqual((run.stdout, run.returncode, self.read("out")), ("", status, "end\n"))
+                # The deletion goes on.
+                self.assertEqual(run.stderr.count("RuntimeError: from fini"), 2)
 
     def test_banners(self):
         run = self.zav("--banner", self.script('print("pid", $$)\n'))

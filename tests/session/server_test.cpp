@@ -77,6 +77,14 @@ TEST_F(Server, ServesUntilTheCallbackFails) {
                           " (100007f:" + port + ")\n Listenning...\nAccepted connection from 127.0.0.1:"));
 }
 
+TEST_F(Server, ASecondDestroyIsHarmless) {
+    ASSERT_OK(zav_server_ipv4_start(server_, "127.0.0.1:0", 0));
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_OK(zav_server_destroy(&server_));
+        EXPECT_EQ(server_, nullptr);
+    }
+}
+
 TEST_F(Server, FailuresCarryTheSystemsStatus) {
     ASSERT_OK(zav_server_ipv4_start(server_, "127.0.0.1", 0));
     ASSERT_EQ(apr_socket_listen(server_->socket, 1), APR_SUCCESS);

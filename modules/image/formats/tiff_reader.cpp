@@ -77,9 +77,20 @@ Error read_strip(WTIFF* tiff, uint32_t row, void* pixels, int64_t size) {
     return failf(ZavInternalEC, "TIFF strip %u has %ld bytes, expected %ld.", strip, count, size);
 }
 
+// The plane is allocated before the strips are read, so what they cannot hold is refused first.
+Error check_capacity(WTIFF* tiff, const Tags& tags, size_t sample_size) {
+    int64_t capacity = 0;
+    ZAV_TRY(WTIFFStripCapacity(tiff, &capacity));
+    const uint64_t claimed = uint64_t{tags.width} * tags.height * sample_size;
+    if (claimed <= static_cast<uint64_t>(capacity)) return {};
+    return failf(ZavInternalEC, "TIFF strips can hold %ld bytes, not the %lu of %ux%u pixels.", capacity,
+                 claimed, tags.width, tags.height);
+}
+
 template <typename T>
 Error read_pixels(WTIFF* tiff, const Tags& tags, Image& image) {
     ZAV_TRY(check_arrangement(tiff, tags));
+    ZAV_TRY(check_capacity(tiff, tags, sizeof(T)));
     Plane<T> plane = ZAV_TRY(make_plane<T>(tags.width, tags.height, Fill::Nothing));
     for (uint32_t row = 0; row < tags.height;) {
         const uint32_t rows = std::min(tags.rows_per_strip, tags.height - row);
