@@ -11,6 +11,9 @@ Value allocate(zavkl_obj_t* klass);
 // Allocates and runs "init".
 Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments = {});
 
+// What instantiate() fails with when a script's "init" raised the exception.
+Error init_raised(Value raised);
+
 // A new object of a built-in class, with empty data. T's "init" must be among the watched methods: while
 // the shortcuts hold it is known to do no more than attach the data, and is not called.
 template <typename T>

@@ -10,6 +10,8 @@
 namespace zav {
 namespace {
 
+constexpr const char* kCannotInstantiate = "Cannot create new instance from class.";
+
 zavkl_obj_t* class_of(Kind kind) {
     switch (kind) {
         case Kind::Integer: return ZavIntegerClass;
@@ -110,7 +112,7 @@ Value allocate(zavkl_obj_t* klass) {
 }
 
 Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments) {
-    constexpr const char* kContext = "Cannot create new instance from class.";
+    constexpr const char* kContext = kCannotInstantiate;
     Value instance = allocate(klass);
     if (!klass) return instance;
     const Found init = lifecycle_of(as_object(klass)).init;
@@ -128,6 +130,10 @@ Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments) {
     }
     if (result.is_raised()) return carry(std::move(result), kContext);
     return instance;
+}
+
+Error init_raised(Value raised) {
+    return carry(std::move(raised), kCannotInstantiate);
 }
 
 Result<Value> fresh(Kind kind) {
