@@ -5,6 +5,7 @@
 
 #include "engine/dispatch/lookup.hpp"
 #include "engine/native/call.hpp"
+#include "engine/objects/construct.hpp"
 #include "engine/objects/heap.hpp"
 
 namespace zav {
@@ -113,9 +114,9 @@ Value allocate(zavkl_obj_t* klass) {
 
 Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments) {
     constexpr const char* kContext = kCannotInstantiate;
-    Value instance = allocate(klass);
-    if (!klass) return instance;
+    if (!klass) return allocate(klass);
     const Found init = lifecycle_of(as_object(klass)).init;
+    Value instance = allocate_instance(as_object(klass));
     if (!init.func) return instance;
 
     static const Name kInit = intern("init");
@@ -129,6 +130,7 @@ Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments) {
         error.clear();
     }
     if (result.is_raised()) return carry(std::move(result), kContext);
+    initialised(as_object(klass), instance.object());
     return instance;
 }
 

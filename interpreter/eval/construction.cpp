@@ -56,12 +56,13 @@ private:
         }
         Error raised;
         {
-            Value instance = allocate(receiver.object());
+            Value instance = allocate_instance(receiver.object());
             Value result = [&] {
                 const MethodScope scope(parser, kInit, init.klass);
                 return call.run(parser, kInit->c_str(), instance.object());
             }();
             if (!result.is_raised()) [[likely]] {
+                initialised(receiver.object(), instance.object());
                 return instance;
             }
             raised = init_raised(std::move(result));
