@@ -202,6 +202,12 @@ void delete_plain(Object* object) {
     pin(object);
     object->variables.clear();
     mark_dead(object);
+    // Nothing that the released values ran could reach the object, so it is usually as bare as before.
+    if (object->pins == 1 && object->uses <= 0 && is_bare(object) && !object->inline_type &&
+        !object->variables.has_storage()) {
+        object->pins = 0;
+        return free_block(object);
+    }
     unpin(object);
 }
 
