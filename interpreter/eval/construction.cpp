@@ -44,25 +44,27 @@ private:
 
     [[gnu::noinline]] Value construct(Parser& parser, Value& receiver, const Found& init) {
         static const Name kInit = intern("init");
+        Object* klass = receiver.object();
         const uint64_t epoch = runtime.epoch;
+        const Object* own_class = klass->klass;
         Activation call(*init.function);
         if (Value failure; !direct_.bind(parser, arguments_, call, failure)) return failure;
 
         // "new" and "init" are those that are found after the arguments, which may have defined others.
-        if (epoch != runtime.epoch) [[unlikely]] {
+        if (epoch != runtime.epoch || own_class != klass->klass) [[unlikely]] {
             ArgumentList arguments;
             DirectCall::unbind(arguments_, call, arguments);
             return message_.send(parser, receiver, arguments.get());
         }
         Error raised;
         {
-            Value instance = allocate_instance(receiver.object());
+            Value instance = allocate_instance(klass);
             Value result = [&] {
                 const MethodScope scope(parser, kInit, init.klass);
                 return call.run(parser, kInit->c_str(), instance.object());
             }();
             if (!result.is_raised()) [[likely]] {
-                initialised(receiver.object(), instance.object());
+                initialised(klass, instance.object());
                 return instance;
             }
             raised = init_raised(std::move(result));
