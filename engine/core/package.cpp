@@ -45,11 +45,6 @@ Error superclass(Call& call) {
     return found ? call.answer(Value::of(found)) : call.answer_nil();
 }
 
-Error new_instance(Call& call) {
-    ZAV_TRY(call.receiver<Class>());
-    return call.answer(instantiate(call.self().object(), call.arguments()));
-}
-
 constexpr Method kPackageMethods[] = {
     {"init", package_init, kLifecycle},
     {"fini", fini<Package>, kLifecycle},
@@ -85,6 +80,11 @@ Error bind_in(zavkl_obj_t* scope, const std::string& name, Value& value) {
 }
 
 }  // namespace
+
+Error new_instance(Call& call) {
+    ZAV_TRY(call.receiver<Class>());
+    return call.answer(instantiate(call.self().object(), call.arguments()));
+}
 
 void Package::Data::reset() {
     clear_behaviour(lent, owner);

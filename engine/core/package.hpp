@@ -9,6 +9,8 @@
 
 namespace zav {
 
+class Call;
+
 struct Package {
     struct Data {
         std::string name;
@@ -68,6 +70,9 @@ void clear_behaviour(Behaviour& behaviour, Object* owner);
 // A package or class that is bound under its name in the scope, or else in the main object.
 Result<Value> new_package(const char* name, zavkl_obj_t* scope);
 Result<Value> new_class(const char* name, zavkl_obj_t* superclass, zavkl_obj_t* scope);
+
+// The built-in "new" of classes. Where it would run a script's "init", the evaluator may do its work.
+Error new_instance(Call& call);
 
 // Null also for an object that is no class.
 Object* superclass_of(Object* klass);

@@ -11,6 +11,21 @@ Value allocate(zavkl_obj_t* klass);
 // Allocates and runs "init".
 Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments = {});
 
+// What instantiate() fails with when a script's "init" raised the exception.
+Error init_raised(Value raised);
+
+// An instance of a class that has `rare`, with room for as many variables as "init" gave the last one.
+inline Value allocate_instance(Object* klass) {
+    Value instance = allocate(klass);
+    instance.object()->variables.reserve(klass->rare->instance_variables);
+    return instance;
+}
+
+// To be called when "init" has run: the class's next instances are made with room for as many variables.
+inline void initialised(Object* klass, Object* instance) {
+    klass->rare->instance_variables = instance->variables.size();
+}
+
 // A new object of a built-in class, with empty data. T's "init" must be among the watched methods: while
 // the shortcuts hold it is known to do no more than attach the data, and is not called.
 template <typename T>

@@ -191,6 +191,29 @@ Error run_finis(Object* object, Finis which) {
     if (ZavMainLog) zavkl_log_printf(ZavMainLog, "Deleting object: %s\n", description);
 }
 
+// Whether the object is a script object that nobody can watch die: no "fini" but the built-in ones, no
+// data, no methods of its own, no kernel object that C code or a listener knows of, and no trace.
+bool is_plain(Object* object) {
+    return runtime.shortcuts && !ZavDebugObjdel && is_bare(object) && !object->marks &&
+           !object->inline_type && living(object->klass) && !lifecycle_of(object->klass).foreign_fini;
+}
+
+// What deleting a plain object comes to: the built-in "fini" methods release its variables, which may
+// delete further objects, and it dies.
+void delete_plain(Object* object) {
+    object->marks |= Object::kDying;
+    pin(object);
+    object->variables.clear();
+    mark_dead(object);
+    // Nothing that the released values ran could reach the object, so it is usually as bare as before.
+    if (object->pins == 1 && object->uses <= 0 && is_bare(object) && !object->inline_type &&
+        !object->variables.has_storage()) {
+        object->pins = 0;
+        return free_block(object);
+    }
+    unpin(object);
+}
+
 // For an object that meets the test and is not pinned.
 void delete_unheld(Object* object) {
     if (nested_deletions == 0) last_serial_before_deletions = heap.last_serial;
@@ -202,7 +225,11 @@ void delete_unheld(Object* object) {
 
     const size_t first_postponed = postponed.size();
     ++nested_deletions;
-    if (Error error = delete_object(object)) report(error);
+    if (is_plain(object)) {
+        delete_plain(object);
+    } else if (Error error = delete_object(object)) {
+        report(error);
+    }
     if (nested_deletions == 1) {
         for (size_t i = first_postponed; i < postponed.size(); ++i) unpin(postponed[i]);
         postponed.resize(first_postponed);

@@ -258,6 +258,7 @@ struct Rare {
         Found init;
         bool foreign_fini = false;  // some "fini" is a script's or a plug-in's
     } instances;
+    uint32_t instance_variables = 0;  // how many variables "init" last gave an instance of a class
 };
 
 Rare& rare_of(Object* object);

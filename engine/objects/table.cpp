@@ -10,10 +10,12 @@
 namespace zav {
 namespace {
 
-// With the header these fill 160 and 512 bytes.
+// With the header these fill 96, 160 and 512 bytes.
+constexpr uint32_t kTiny = 2;
 constexpr uint32_t kSmall = 4;
 constexpr uint32_t kMedium = Table::kScopeRoom;
 
+constinit Blocks<(kTiny + 1) * sizeof(Entry)> tiny_storage;
 constinit Blocks<(kSmall + 1) * sizeof(Entry)> small_storage;
 constinit Blocks<(kMedium + 1) * sizeof(Entry)> medium_storage;
 
@@ -23,6 +25,7 @@ struct Table::Index : std::unordered_map<Name, uint32_t> {};
 
 Table::Storage* Table::allocate_storage(uint32_t count) {
     static_assert(sizeof(Storage) == sizeof(Entry));
+    if (count <= kTiny) return new (tiny_storage.take()) Storage{.quick_end = kTiny, .capacity = kTiny};
     if (count <= kSmall) return new (small_storage.take()) Storage{.quick_end = kSmall, .capacity = kSmall};
     if (count <= kMedium)
         return new (medium_storage.take()) Storage{.quick_end = kMedium, .capacity = kMedium};
@@ -31,7 +34,9 @@ Table::Storage* Table::allocate_storage(uint32_t count) {
 }
 
 void Table::free_storage(Storage* storage) {
-    if (storage->capacity == kSmall) {
+    if (storage->capacity == kTiny) {
+        tiny_storage.give(storage);
+    } else if (storage->capacity == kSmall) {
         small_storage.give(storage);
     } else if (storage->capacity == kMedium) {
         medium_storage.give(storage);
@@ -42,12 +47,17 @@ void Table::free_storage(Storage* storage) {
 }
 
 void Table::free_spare_storage() {
+    tiny_storage.free_all();
     small_storage.free_all();
     medium_storage.free_all();
 }
 
 void Table::reserve_for_scope() {
     storage_ = allocate_storage(kScopeRoom);
+}
+
+void Table::reserve(uint32_t count) {
+    if (!has_storage() && count > 0) storage_ = allocate_storage(count);
 }
 
 Entry* Table::search(Name name) const {

@@ -116,6 +116,10 @@ public:
         if (has_storage()) clear_storage();
     }
 
+    // Gives a table that has no storage yet room for `count` entries, so that it need not grow while they
+    // are added.
+    void reserve(uint32_t count);
+
     // ---- For local scopes, whose tables are used again and again
 
     static constexpr uint32_t kScopeRoom = 15;

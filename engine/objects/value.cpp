@@ -5,10 +5,13 @@
 
 #include "engine/dispatch/lookup.hpp"
 #include "engine/native/call.hpp"
+#include "engine/objects/construct.hpp"
 #include "engine/objects/heap.hpp"
 
 namespace zav {
 namespace {
+
+constexpr const char* kCannotInstantiate = "Cannot create new instance from class.";
 
 zavkl_obj_t* class_of(Kind kind) {
     switch (kind) {
@@ -110,10 +113,10 @@ Value allocate(zavkl_obj_t* klass) {
 }
 
 Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments) {
-    constexpr const char* kContext = "Cannot create new instance from class.";
-    Value instance = allocate(klass);
-    if (!klass) return instance;
+    constexpr const char* kContext = kCannotInstantiate;
+    if (!klass) return allocate(klass);
     const Found init = lifecycle_of(as_object(klass)).init;
+    Value instance = allocate_instance(as_object(klass));
     if (!init.func) return instance;
 
     static const Name kInit = intern("init");
@@ -127,7 +130,12 @@ Result<Value> instantiate(zavkl_obj_t* klass, Arguments arguments) {
         error.clear();
     }
     if (result.is_raised()) return carry(std::move(result), kContext);
+    initialised(as_object(klass), instance.object());
     return instance;
+}
+
+Error init_raised(Value raised) {
+    return carry(std::move(raised), kCannotInstantiate);
 }
 
 Result<Value> fresh(Kind kind) {

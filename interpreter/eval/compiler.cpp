@@ -150,7 +150,8 @@ Node* Compiler::dispatch(const zav_ast_t& tree) {
         case AST_TYPE_PLUS_ASGN ... AST_TYPE_RSHIFT_ASGN: return update(tree);
 
         case AST_TYPE_CALL: return call(tree);
-        case AST_TYPE_METHOD_CALL: return method_call(tree);
+        case AST_TYPE_METHOD_CALL:
+            return name_of(tree)->text == "new" ? construction(tree) : method_call(tree);
         case AST_TYPE_SUPER: return super_call(tree);
 
         case AST_TYPE_STMTS: return statements(tree);

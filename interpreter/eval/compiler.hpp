@@ -104,6 +104,9 @@ private:
     Node* method_call(const zav_ast_t& tree);
     Node* super_call(const zav_ast_t& tree);
 
+    // construction.cpp
+    Node* construction(const zav_ast_t& tree);
+
     // control.cpp
     Node* statements(const zav_ast_t& tree);
     Node* conditional(const zav_ast_t& tree);

@@ -1,0 +1,89 @@
+// `Class.new(...)`, the making of an object.
+//
+// When "new" is the built-in one and the class's "init" is a script method, the evaluator does what the
+// built-in would: the arguments go straight into the scope of "init", as for any direct call, the object
+// is made after them, and "init" runs on it under the same names, with the same wrapping of what it
+// raises. Any other "new" or "init", and every call while the shortcuts are off, is sent as a message.
+#include "engine/core/package.hpp"
+#include "engine/objects/construct.hpp"
+#include "interpreter/eval/compiler.hpp"
+#include "interpreter/eval/direct_call.hpp"
+
+namespace zav::eval {
+namespace {
+
+class Construction final : public Node {
+public:
+    Construction(Node* receiver, Name name, ExpressionList arguments, const Location& at)
+        : receiver_(receiver), arguments_(std::move(arguments)), message_(name, at) {}
+
+    Value evaluate(Parser& parser) override {
+        Value receiver = receiver_->evaluate(parser);
+        if (receiver.is_raised()) return receiver;
+        receiver.make_single();
+        const Found init = script_init(receiver, message_.find(key_of(receiver)));
+        return direct_.suits(init.function, arguments_) ? construct(parser, receiver, init)
+                                                        : send(parser, receiver);
+    }
+
+private:
+    // The "init" that the built-in "new" would run, if it is a script's; else nothing.
+    static Found script_init(Value& receiver, const Found& method) {
+        if (!method.function || method.function->builtin != new_instance) return {};
+        Object* klass = receiver.object();
+        if (!data_of<Class>(klass)) return {};
+        const Found& init = lifecycle_of(klass).init;
+        return init.function && init.function->script ? init : Found{};
+    }
+
+    Value send(Parser& parser, Value& receiver) {
+        ArgumentList arguments;
+        if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
+        return message_.send(parser, receiver, arguments.get());
+    }
+
+    [[gnu::noinline]] Value construct(Parser& parser, Value& receiver, const Found& init) {
+        static const Name kInit = intern("init");
+        Object* klass = receiver.object();
+        const uint64_t epoch = runtime.epoch;
+        const Object* own_class = klass->klass;
+        Activation call(*init.function);
+        if (Value failure; !direct_.bind(parser, arguments_, call, failure)) return failure;
+
+        // "new" and "init" are those that are found after the arguments, which may have defined others.
+        if (epoch != runtime.epoch || own_class != klass->klass) [[unlikely]] {
+            ArgumentList arguments;
+            DirectCall::unbind(arguments_, call, arguments);
+            return message_.send(parser, receiver, arguments.get());
+        }
+        Error raised;
+        {
+            Value instance = allocate_instance(klass);
+            Value result = [&] {
+                const MethodScope scope(parser, kInit, init.klass);
+                return call.run(parser, kInit->c_str(), instance.object());
+            }();
+            if (!result.is_raised()) [[likely]] {
+                initialised(klass, instance.object());
+                return instance;
+            }
+            raised = init_raised(std::move(result));
+        }
+        Value result;
+        leave_call(std::move(raised), result, message_.location(), message_.name()->c_str(), parser);
+        return result;
+    }
+
+    Node* receiver_;
+    ExpressionList arguments_;
+    Message message_;
+    DirectCall direct_;
+};
+
+}  // namespace
+
+Node* Compiler::construction(const zav_ast_t& tree) {
+    return make<Construction>(required(tree.child1), name_of(tree), list(tree.child2), location_of(tree));
+}
+
+}  // namespace zav::eval
