@@ -40,13 +40,24 @@ constexpr const char* kCannotExecute = "Cannot execute function.";
     return {};
 }
 
+// Plain positional arguments for the first normal formals, as native code passes them, go straight to their
+// variables, and the formals behind them take their defaults; the general rules would do the same.
+bool binds_plainly(const Script& script, Arguments arguments) {
+    const std::vector<Formal>& formals = script.routine->formals;
+    if (script.is_irregular || arguments.size() > script.normal_count) return false;
+    if (std::ranges::any_of(arguments, &Argument::name)) return false;
+    return std::ranges::all_of(formals.begin() + static_cast<ptrdiff_t>(arguments.size()), formals.end(),
+                               &Formal::has_default);
+}
+
 Error bind_formals(Activation& call, Arguments arguments) {
     const Script& script = call.script();
     const std::vector<Formal>& formals = script.routine->formals;
-    if (!script.is_irregular && arguments.size() == formals.size() && formals.size() == script.normal_count &&
-        std::ranges::none_of(arguments, &Argument::name)) {
-        for (Entry* formal = call.declare_formals(); Argument & argument : arguments) {
-            formal++->cell = Cell::take(std::move(argument.value));
+    if (binds_plainly(script, arguments)) {
+        Entry* formal = call.declare_formals();
+        for (Argument& argument : arguments) formal++->cell = Cell::take(std::move(argument.value));
+        for (size_t i = arguments.size(); i < formals.size(); ++i) {
+            formal++->cell = Cell::hold(script.defaults[i].get());
         }
         return {};
     }
