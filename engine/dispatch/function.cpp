@@ -40,27 +40,35 @@ constexpr const char* kCannotExecute = "Cannot execute function.";
     return {};
 }
 
-// Plain positional arguments for the first normal formals, as native code passes them, go straight to their
-// variables, and the formals behind them take their defaults; the general rules would do the same.
-bool binds_plainly(const Script& script, Arguments arguments) {
+// Binds plain positional arguments for the first normal formals, as native code passes them, straight into
+// their variables, and the defaults of the formals behind them, as the general rules would. False, with
+// nothing done, for any other call. Rarer than a call that fills every formal, and kept out of its way.
+[[gnu::cold]] bool bind_with_defaults(Activation& call, Arguments arguments) {
+    const Script& script = call.script();
     const std::vector<Formal>& formals = script.routine->formals;
     if (script.is_irregular || arguments.size() > script.normal_count) return false;
     if (std::ranges::any_of(arguments, &Argument::name)) return false;
-    return std::ranges::all_of(formals.begin() + static_cast<ptrdiff_t>(arguments.size()), formals.end(),
-                               &Formal::has_default);
+    if (!std::all_of(formals.begin() + static_cast<ptrdiff_t>(arguments.size()), formals.end(),
+                     [](const Formal& formal) { return formal.has_default; }))
+        return false;
+    Entry* formal = call.declare_formals();
+    for (Argument& argument : arguments) formal++->cell = Cell::take(std::move(argument.value));
+    for (size_t i = arguments.size(); i < formals.size(); ++i)
+        formal++->cell = Cell::hold(script.defaults[i].get());
+    return true;
 }
 
 Error bind_formals(Activation& call, Arguments arguments) {
     const Script& script = call.script();
     const std::vector<Formal>& formals = script.routine->formals;
-    if (binds_plainly(script, arguments)) {
-        Entry* formal = call.declare_formals();
-        for (Argument& argument : arguments) formal++->cell = Cell::take(std::move(argument.value));
-        for (size_t i = arguments.size(); i < formals.size(); ++i) {
-            formal++->cell = Cell::hold(script.defaults[i].get());
+    if (!script.is_irregular && arguments.size() == formals.size() && formals.size() == script.normal_count &&
+        std::ranges::none_of(arguments, &Argument::name)) {
+        for (Entry* formal = call.declare_formals(); Argument & argument : arguments) {
+            formal++->cell = Cell::take(std::move(argument.value));
         }
         return {};
     }
+    if (bind_with_defaults(call, arguments)) return {};
     for (size_t i = 0; i < formals.size(); ++i) {
         ZAV_TRY(add_variable(call.scope(), formals[i].name, Value::of(script.defaults[i].get())));
     }
