@@ -44,6 +44,7 @@ void watch_shortcut_methods() {
     for (zavkl_obj_t* klass : {ZavArrayClass, ZavFVectorClass, ZavIVectorClass, ZavFMatrixClass}) {
         watch_methods(klass, {"init", "[]", "[]=", "count", "size"});
     }
+    watch_methods(ZavArrayClass, {"<<"});
 }
 
 }  // namespace

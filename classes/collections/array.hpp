@@ -31,7 +31,7 @@ public:
 
     Error reserve(size_t capacity);
     Error insert(Object* owner, size_t index, Value&& value);
-    Error append(Object* owner, Value&& value) { return insert(owner, cells().size(), std::move(value)); }
+    Error append(Object* owner, Value&& value);
     void replace(Object* owner, size_t index, Cell cell);
 
     void reset();
@@ -44,6 +44,7 @@ public:
 private:
     static void arr_obj_chan_slot(zavkl_obj_t* element, int32_t code, void* array, void* user, void* data);
 
+    Error grow();
     void drop_dead();
     void watch(Object* owner, Cell& cell) const;
     Error listen_to(Object* owner, Cell& cell) const;

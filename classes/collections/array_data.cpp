@@ -19,13 +19,28 @@ Error ArrayData::reserve(size_t capacity) {
     return {};
 }
 
-Error ArrayData::insert(Object* owner, size_t index, Value&& value) {
+Error ArrayData::grow() {
     constexpr size_t kFirstCapacity = 4;
-    if (size_ == capacity_)
-        ZAV_TRY(reserve(std::max(2 * capacity_, kFirstCapacity)), "Cannot insert object into array.");
+    return reserve(std::max(2 * capacity_, kFirstCapacity)).wrap("Cannot insert object into array.");
+}
+
+Error ArrayData::insert(Object* owner, size_t index, Value&& value) {
+    if (size_ == capacity_) ZAV_TRY(grow());
     std::copy_backward(cells_ + index, cells_ + size_, cells_ + size_ + 1);
     ++size_;
     watch(owner, cells_[index] = Cell::take(std::move(value)));
+    changed(owner);
+    return {};
+}
+
+// The commonest insertion, at the end, moves nothing.
+Error ArrayData::append(Object* owner, Value&& value) {
+    const size_t end = cells().size();
+    if (end == capacity_) [[unlikely]] {
+        ZAV_TRY(grow());
+    }
+    ++size_;
+    watch(owner, cells_[end] = Cell::take(std::move(value)));
     changed(owner);
     return {};
 }

@@ -40,6 +40,24 @@ constexpr const char* kCannotExecute = "Cannot execute function.";
     return {};
 }
 
+// Binds plain positional arguments for the first normal formals, as native code passes them, straight into
+// their variables, and the defaults of the formals behind them, as the general rules would. False, with
+// nothing done, for any other call. Rarer than a call that fills every formal, and kept out of its way.
+[[gnu::cold]] bool bind_with_defaults(Activation& call, Arguments arguments) {
+    const Script& script = call.script();
+    const std::vector<Formal>& formals = script.routine->formals;
+    if (script.is_irregular || arguments.size() > script.normal_count) return false;
+    if (std::ranges::any_of(arguments, &Argument::name)) return false;
+    if (!std::all_of(formals.begin() + static_cast<ptrdiff_t>(arguments.size()), formals.end(),
+                     [](const Formal& formal) { return formal.has_default; }))
+        return false;
+    Entry* formal = call.declare_formals();
+    for (Argument& argument : arguments) formal++->cell = Cell::take(std::move(argument.value));
+    for (size_t i = arguments.size(); i < formals.size(); ++i)
+        formal++->cell = Cell::hold(script.defaults[i].get());
+    return true;
+}
+
 Error bind_formals(Activation& call, Arguments arguments) {
     const Script& script = call.script();
     const std::vector<Formal>& formals = script.routine->formals;
@@ -50,6 +68,7 @@ Error bind_formals(Activation& call, Arguments arguments) {
         }
         return {};
     }
+    if (bind_with_defaults(call, arguments)) return {};
     for (size_t i = 0; i < formals.size(); ++i) {
         ZAV_TRY(add_variable(call.scope(), formals[i].name, Value::of(script.defaults[i].get())));
     }

@@ -32,6 +32,7 @@ private:
         if (Value failure; !subscript_.indices.evaluate(parser, indices, failure)) return failure;
         if (indices.get().empty())
             return raise(ZavArgumentErrorClass, "No argument is given.", message_.location(), parser);
+        if (Value element = element_for(receiver, indices.get()).get(); !element.is_nothing()) return element;
         return message_.send(parser, receiver, indices.get());
     }
 

@@ -1,6 +1,8 @@
 // Elements and attributes, as reading and assigning them have them in common.
 #pragma once
 
+#include <algorithm>
+
 #include "classes/elements.hpp"
 #include "interpreter/eval/lists.hpp"
 #include "interpreter/eval/places.hpp"
@@ -40,6 +42,21 @@ private:
     Node* column_;
     Node* row_;
 };
+
+// The element that evaluated indices pick in a built-in container, under the same conditions as
+// Subscript::find(): for an index that only a call could give, or a container that is no variable's.
+template <bool kForWriting = false>
+Element element_for(Value& container, Arguments indices) {
+    if (!runtime.shortcuts || container.kind() != Kind::Object) return {};
+    if ((kForWriting && container.object()->extras) || indices.empty() || indices.size() > 2) return {};
+    if (std::ranges::any_of(indices, &Argument::name)) return {};
+    const Glimpse row = indices[0].value.glimpse();
+    if (row.kind != Kind::Integer) return {};
+    if (indices.size() == 1) return element_at(container.object(), row.integer());
+    const Glimpse column = indices[1].value.glimpse();
+    return column.kind == Kind::Integer ? element_at(container.object(), row.integer(), column.integer())
+                                        : Element{};
+}
 
 // The variable behind an attribute, if the message resolves to that built-in accessor for this receiver.
 inline Entry* accessed_variable(Object* receiver, Message& message, Builtin accessor, uint32_t& hint) {

@@ -206,7 +206,9 @@ public:
 
     // Yields the value, or the exception.
     Value write(Parser& parser, Value& receiver, ArgumentList& indices, Value value, Name blamed = nullptr) {
-        indices.add_all(value.share());
+        Value written = value.share();
+        if (can_hand_over(written) && element_for<true>(receiver, indices.get()).store(written)) return value;
+        indices.add_all(std::move(written));
         return first_raised(writer_.send(parser, receiver, indices.get(), blamed ? blamed : writer_.name()),
                             std::move(value));
     }
@@ -267,9 +269,12 @@ private:
         Value receiver = target_.evaluate(parser, indices);
         if (receiver.is_raised()) return receiver;
 
-        ArgumentList same_indices;
-        for (Argument& index : indices.get()) same_indices.add(index.value.share(), index.name);
-        Value current = reader_.send(parser, receiver, same_indices.get());
+        Value current = element_for(receiver, indices.get()).get();
+        if (current.is_nothing()) {
+            ArgumentList same_indices;
+            for (Argument& index : indices.get()) same_indices.add(index.value.share(), index.name);
+            current = reader_.send(parser, receiver, same_indices.get());
+        }
         if (current.is_raised()) return current;
         current.make_single();
         Value result = operator_.apply(parser, current, std::move(operand));

@@ -1,6 +1,7 @@
 // Binary and unary operators. Each is a method of its left or only operand.
 #include "interpreter/eval/operators.hpp"
 
+#include "classes/elements.hpp"
 #include "interpreter/eval/compiler.hpp"
 
 namespace zav::eval {
@@ -24,7 +25,38 @@ protected:
         if (right.is_raised()) return right;
         const Glimpse result =
             runtime.shortcuts ? calculate<kOp>(left.glimpse(), right.glimpse()) : Glimpse{};
+        if constexpr (kOp == AST_TYPE_LSHIFT) {
+            if (result.kind == Kind::None) return append_or_send(parser, left, std::move(right));
+        }
         return result.kind != Kind::None ? value_of(result) : operator_.call(parser, left, std::move(right));
+    }
+
+    // `array << value` where the left side shows a plain Array, without the call of its "<<". False, with
+    // nothing evaluated, when it does not show one.
+    bool appended(Parser& parser, Value& result) {
+        const Glimpse left = left_->can_glimpse() ? look(left_, parser) : Glimpse{};
+        if (left.kind != Kind::Object || !if_exactly<Array>(left.object())) return false;
+        Value receiver = Value::of(left.object());
+        Value right = operator_.operand(parser, right_);
+        result = right.is_raised() ? std::move(right) : append_or_send(parser, receiver, std::move(right));
+        return true;
+    }
+
+    // What Array's "<<" does, while it is the built-in one: one value goes to the end, and the Array is the
+    // result. Anything else is sent.
+    Value append_or_send(Parser& parser, Value& left, Value&& right) {
+        ArrayData* array = runtime.shortcuts && left.kind() == Kind::Object && right.kind() != Kind::None &&
+                                   right.kind() != Kind::List
+                               ? if_exactly<Array>(left.object())
+                               : nullptr;
+        if (!array) return operator_.call(parser, left, std::move(right));
+        right.make_single();
+        if (const Error error = array->append(left.object(), std::move(right))) [[unlikely]] {
+            Value result;
+            leave_call(error, result, operator_.location(), operator_.name()->c_str(), parser);
+            return result;
+        }
+        return std::move(left);
     }
 
     Node* left_;
@@ -38,6 +70,9 @@ public:
     BinaryOf(Node* left, Node* right, const Location& at) : Binary(kOp, left, right, at) {}
 
     Value evaluate(Parser& parser) final {
+        if constexpr (kOp == AST_TYPE_LSHIFT) {
+            if (Value result; runtime.shortcuts && appended(parser, result)) return result;
+        }
         if (can_glimpse()) {
             if (const Glimpse result = glimpse(parser); result.kind != Kind::None) return value_of(result);
         }
