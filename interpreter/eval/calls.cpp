@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "classes/elements.hpp"
-#include "engine/core/package.hpp"
 #include "classes/numbers/math.hpp"
+#include "engine/core/package.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/direct_call.hpp"
 
@@ -158,6 +158,15 @@ public:
         makes_numbers = true;
     }
 
+    // The count is a new Integer either way, so it may stay unboxed.
+    Value evaluate(Parser& parser) override {
+        if (can_glimpse()) {
+            if (const Glimpse length = glimpse(parser); length.kind == Kind::Integer)
+                return Value::unboxed(length);
+        }
+        return MethodCall::evaluate(parser);
+    }
+
     Glimpse glimpse(Parser& parser) override {
         const Glimpse container = look(container_, parser);
         return container.kind == Kind::Object ? length_of(container.object(), as_count_) : Glimpse{};
@@ -199,7 +208,8 @@ private:
     // What the general road would find from a method that runs for its class, while the shortcuts hold;
     // otherwise null.
     const Found* script_method_above(Parser& parser) {
-        if (!parser.self || !parser.method_name || !parser.current_class || !runtime.shortcuts) return nullptr;
+        if (!parser.self || !parser.method_name || !parser.current_class || !runtime.shortcuts)
+            return nullptr;
         Object* superclass = superclass_of(as_object(parser.current_class));
         if (!superclass) return nullptr;
         const Name method = last_method_;
