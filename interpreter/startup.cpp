@@ -45,6 +45,7 @@ void watch_shortcut_methods() {
         watch_methods(klass, {"init", "[]", "[]=", "count", "size"});
     }
     watch_methods(ZavArrayClass, {"<<"});
+    watch_methods(ZavFuncClass, {"init", "closure"});
 }
 
 }  // namespace

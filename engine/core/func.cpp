@@ -16,10 +16,7 @@ Result<Entry*> attribute_of(Value& self, Name name) {
 
 Error closure(Call& call) {
     Function function = *ZAV_TRY(call.receiver<Func>());
-    function.flags = 0;
-    function.native.line = 0;
-    function.native.file = nullptr;
-    if (function.script && call.parser()) function.captured = Counted(new Captured(*call.parser()));
+    enclose(function, call.parser());
     return call.answer(make_func(std::move(function)));
 }
 
@@ -56,6 +53,17 @@ Captured::Captured(const zav_parser_t& parser) : stack{near_, parser.scope_stack
 Captured::~Captured() {
     for (const zavkl_sl_node_t* node = stack.top; node; node = node->next)
         release(static_cast<Object*>(node->data));
+}
+
+void enclose(Function& function, const zav_parser_t* parser) {
+    function.flags = 0;
+    function.native.line = 0;
+    function.native.file = nullptr;
+    if (function.script && parser) function.captured = Counted(new Captured(*parser));
+}
+
+bool is_builtin_closure(const Function* function) {
+    return function && function->builtin == closure;
 }
 
 Result<Value> make_func(Function function) {

@@ -90,6 +90,12 @@ struct Func {
 };
 
 Result<Value> make_func(Function function);
+
+// Makes a copy of a function the closure that Func's "closure" makes of it, over the parser's scopes.
+void enclose(Function& function, const zav_parser_t* parser);
+
+// Whether this is the built-in behind Func's "closure".
+bool is_builtin_closure(const Function* function);
 Result<Value> make_script_func(zav_ast_t* body, zav_ast_t* formals, uint32_t flags);
 
 // The built-ins behind attributes; the variant is the attribute's Name.

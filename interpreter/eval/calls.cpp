@@ -267,6 +267,9 @@ Node* Compiler::method_call(const zav_ast_t& tree) {
     if (!tree.child2 && (name->text == "count" || name->text == "size")) {
         return make<LengthCall>(required(tree.child1), name, location_of(tree));
     }
+    if (!tree.child2 && name->text == "closure" && tree.child1 && tree.child1->type == AST_TYPE_BLOCK) {
+        return closure_of_block(tree);
+    }
     return make<MethodCall>(required(tree.child1), name, list(tree.child2), location_of(tree));
 }
 

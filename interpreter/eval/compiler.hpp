@@ -119,6 +119,7 @@ private:
 
     // functions.cpp
     Node* function(const zav_ast_t& tree);
+    Node* closure_of_block(const zav_ast_t& call);
 
     // bodies.cpp
     Node* definition(const zav_ast_t& tree);

@@ -121,6 +121,32 @@ private:
     Counted<Script> script_without_defaults_;
 };
 
+// `{ |x|: ... }.closure()`. While Func's "closure" and its other lifecycle methods are the built-ins, the
+// block's own Func becomes the closure: nobody else has seen it, so making a second Func and dropping the
+// first would change nothing but the cost. A block with default values goes the general way, so that what
+// the defaults make is still made before the closure.
+class BlockClosure final : public Node {
+public:
+    BlockClosure(Node* block, bool has_defaults, Name name, const Location& at)
+        : block_(block), has_defaults_(has_defaults), message_(name, at) {}
+
+    Value evaluate(Parser& parser) override {
+        Value func = block_->evaluate(parser);
+        if (func.is_raised()) return func;
+        const Found& method = message_.find(key_of(func));
+        if (!runtime.shortcuts || has_defaults_ || !is_builtin_closure(method.function)) {
+            return message_.send(parser, func, Arguments());
+        }
+        enclose(*func.as<Func>(), &parser);
+        return func;
+    }
+
+private:
+    Node* block_;  // the block literal, perhaps wrapped for checks and traces
+    bool has_defaults_;
+    Message message_;
+};
+
 // `func` makes the Func a variable of self; `method` gives it to the innermost body's target.
 class NamedFunction final : public Node {
 public:
@@ -145,6 +171,14 @@ private:
 };
 
 }  // namespace
+
+Node* Compiler::closure_of_block(const zav_ast_t& call) {
+    const zav_ast_t& block = *call.child1;
+    bool has_defaults = block.child1 && block.child1->type == AST_TYPE_FARG_BOUND;
+    for (const zav_ast_t* formal : elements_of(has_defaults ? nullptr : block.child1))
+        has_defaults |= formal->child2 != nullptr;
+    return make<BlockClosure>(required(&block), has_defaults, name_of(call), location_of(call));
+}
 
 Node* Compiler::function(const zav_ast_t& tree) {
     const Location at = location_of(tree);
