@@ -96,10 +96,10 @@ Error read_line(const zav_sesio_t& stream, std::span<char> buffer) {
         malfunction({}, "Invalid session io type");
         return fail(ZAVKL_EC_IO_NOT_APPLICABLE);
     }
+    if (stream.peers) return read_and_forward(stream, buffer);
     const apr_status_t status = apr_file_gets(buffer.data(), static_cast<int>(buffer.size()), stream.file);
     if (APR_STATUS_IS_EOF(status)) return fail(ZAVKL_EC_IO_EOF);
-    ZAV_TRY(check_apr(status));
-    return stream.peers && buffer[0] ? forward_line(stream, buffer.data()) : Error();
+    return check_apr(status);
 }
 
 }  // namespace
