@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <string>
 #include <vector>
 
 namespace zav {
@@ -72,10 +73,14 @@ void Job::conclude(const Outcome& outcome) const {
     }
     if (own == 0 || own == kParted || std::ranges::find(all, own) - all.begin() != ZavMpiRank) return;
 
-    if (std::ranges::count(all, own) < ZavMpiSize) {
-        std::fprintf(stderr, "zav: %s failed:\n%s", ranks_of(all, own).c_str(), outcome.reason.c_str());
-    } else if (!outcome.shown) {
-        std::fputs(outcome.reason.c_str(), stderr);
+    const bool shown = outcome.shown && ZavMpiRank == 0;
+    const std::string ranks = ranks_of(all, own);
+    if (std::ranges::count(all, own) == ZavMpiSize) {
+        if (!shown) std::fputs(outcome.reason.c_str(), stderr);
+    } else if (shown) {
+        std::fprintf(stderr, "zav: %s failed with the error shown.\n", ranks.c_str());
+    } else {
+        std::fprintf(stderr, "zav: %s failed:\n%s", ranks.c_str(), outcome.reason.c_str());
     }
 }
 

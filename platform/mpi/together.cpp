@@ -91,7 +91,7 @@ public:
     void operator()() {
         if (Clock::now() - start_ < 50us) return;
         std::this_thread::sleep_for(length_);
-        length_ = std::min(length_ * 2, std::chrono::microseconds(2ms));
+        length_ = std::min(length_ * 2, std::chrono::microseconds(1ms));
     }
 
     bool impatient() const { return Clock::now() - start_ >= kPatience; }
