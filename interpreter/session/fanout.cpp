@@ -125,7 +125,8 @@ Error await(int descriptor) {
 }
 
 // Process 0's standard input. Its lines are as apr_file_gets makes them: at most the buffer's size less
-// one byte, up to and with the first newline. There is only one, and it does not outlive the process.
+// one byte, up to and with the first newline. It reads ahead no further than APR would. There is only
+// one, and it does not outlive the process.
 class StandardInput {
 public:
     Error read_line(int descriptor, std::span<char> line) {
@@ -153,7 +154,7 @@ public:
     }
 
 private:
-    std::array<char, size_t{64} * 1024> bytes_{};
+    std::array<char, 4096> bytes_{};
     size_t begin_ = 0;
     size_t end_ = 0;
 };

@@ -147,7 +147,8 @@ bool summon_if_stuck(const Standing& own) {
     return own.waits == kInput;
 }
 
-int wait_for(MPI_Request& request) {
+// Once process 0 leaves, its input has ended: those who wait for a line will learn so, and are not stuck.
+int wait_for(MPI_Request& request, const Entry& entry) {
     const Standing own{kCall, 0, watch.completed + 1, watch.lines};
     Pause pause;
     for (;;) {
@@ -157,7 +158,7 @@ int wait_for(MPI_Request& request) {
         if (pause.impatient()) {
             tell(own);
             receive_notices();
-            if (watch.rank == 0) summon_if_stuck(own);
+            if (watch.rank == 0 && entry.kind != kEnd) summon_if_stuck(own);
         }
         pause();
     }
@@ -170,7 +171,7 @@ int exchange(const Entry& own, std::vector<Entry>& all) {
     const int code =
         MPI_Iallgather(&own, sizeof own, MPI_BYTE, all.data(), sizeof own, MPI_BYTE, watch.control, &request);
     if (code != MPI_SUCCESS) return code;
-    if (const int waited = wait_for(request); waited != MPI_SUCCESS) return waited;
+    if (const int waited = wait_for(request, own); waited != MPI_SUCCESS) return waited;
     ++watch.completed;
     return MPI_SUCCESS;
 }
