@@ -10,10 +10,11 @@
 #include <zavkl/util.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zav {
@@ -22,12 +23,31 @@ namespace {
 // Every other fingerprint is odd.
 constexpr int kParted = 2;
 
-// 0 for success; otherwise the same number for the same reason, whatever the objects' addresses and
-// numbers in it ("0x55d4c2a1b2c0", "obj #94151717437168"), which differ from process to process.
+// The text with every address or number of an object ("0x55d4c2a1b2c0", "obj #94151717437168") made
+// "#": they differ from process to process. Shorter numbers are taken to mean something.
+std::string without_addresses(std::string_view text) {
+    constexpr size_t kShortest = 6;
+    std::string kept;
+    while (!text.empty()) {
+        const size_t prefix = text.starts_with("0x") ? 2 : text.starts_with('#') ? 1 : 0;
+        const auto digit = [&](unsigned char c) { return prefix == 2 ? std::isxdigit(c) : std::isdigit(c); };
+        size_t end = prefix;
+        while (prefix > 0 && end < text.size() && digit(text[end])) ++end;
+        if (prefix > 0 && end - prefix >= kShortest) {
+            kept += '#';
+            text.remove_prefix(end);
+        } else {
+            kept += text.front();
+            text.remove_prefix(1);
+        }
+    }
+    return kept;
+}
+
+// 0 for success; otherwise the same number for the same reason.
 int fingerprint(const Outcome& outcome) {
     if (!outcome.failed) return 0;
-    static const std::regex kAddress("0x[0-9a-fA-F]{6,}|#[0-9]{6,}");
-    const std::string reason = std::regex_replace(outcome.reason, kAddress, "#");
+    const std::string reason = without_addresses(outcome.reason);
     return static_cast<int>(zavkl_util_crc32(0, reason.data(), reason.size()) | 1);
 }
 
