@@ -87,7 +87,8 @@ int ZAVMPIW_MPI_Recv(void* buffer, int count, zavmpiw_datatype_t type, int sourc
  * process, every collective on a communicator of the whole job is therefore agreed on first: each process
  * tells the others what it is about to do. If they differ, none goes on. The processes have then parted
  * ways: the call fails with zavmpiw_err_parted on every process, and so does every later collective, send
- * or receive. A process that waits lets the others have the processor. */
+ * or receive. A process that waits lets the others have the processor. All this needs MPI started by
+ * ZAVMPIW_MPI_Init_thread; otherwise the calls below answer as in a job of one process. */
 
 extern const int zavmpiw_err_parted;
 
