@@ -1,70 +1,73 @@
-// When one process of a job fails, the others have either met the same error or may be waiting for it in a
-// collective, which it cannot see. So all meet at the end. If everybody comes, they compare their reasons
-// and each reason is told once. If they do not come in time, the failed process tells its own and exits;
-// a launcher answers an exit that MPI was not told of by ending the whole job.
+// When one process of a job fails, the others have either met the same error or go on without it, and
+// may come to wait for it in a collective. The MPI layer sees to the waiting: a process that is done
+// leaves through it, and whoever waits for a process that has left, or that has done something else,
+// learns so and fails too (the processes have parted ways). So all leave together, and they compare
+// their reasons as they do. Process 0 tells of a parting once; every other reason is told once, with the
+// processes that failed for it.
 #include "host/job.hpp"
 
 #include <zav/config.h>
 #include <zavkl/util.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zav {
 namespace {
 
-using namespace std::chrono_literals;
+// Every other fingerprint is odd.
+constexpr int kParted = 2;
 
-// The lowest rank that has failed should be the one to speak, and process 0 may lag, having all the printing
-// to do.
-std::chrono::milliseconds patience() {
-    constexpr int kRanksInTurn = 20;
-    return ZavMpiRank == 0 ? 2s : 3s + 250ms * std::min(ZavMpiRank, kRanksInTurn);
-}
-
-void tell_failure(const Outcome& outcome) {
-    std::fprintf(stderr, "zav: rank %d failed:\n%s", ZavMpiRank, outcome.reason.c_str());
-}
-
-// Ends the process unless it is destroyed in time. The main thread is then inside MPI and cannot.
-std::jthread watchdog(const Outcome& outcome) {
-    return std::jthread([&outcome](const std::stop_token& released) {
-        std::mutex mutex;
-        std::unique_lock lock(mutex);
-        std::condition_variable_any().wait_for(lock, released, patience(), [] { return false; });
-        if (released.stop_requested()) return;
-        tell_failure(outcome);
-        std::_Exit(EXIT_FAILURE);
-    });
+// The text with every address or number of an object ("0x55d4c2a1b2c0", "obj #94151717437168") made
+// "#": they differ from process to process. Shorter numbers are taken to mean something.
+std::string without_addresses(std::string_view text) {
+    constexpr size_t kShortest = 6;
+    std::string kept;
+    while (!text.empty()) {
+        const size_t prefix = text.starts_with("0x") ? 2 : text.starts_with('#') ? 1 : 0;
+        const auto digit = [&](unsigned char c) { return prefix == 2 ? std::isxdigit(c) : std::isdigit(c); };
+        size_t end = prefix;
+        while (prefix > 0 && end < text.size() && digit(text[end])) ++end;
+        if (prefix > 0 && end - prefix >= kShortest) {
+            kept += '#';
+            text.remove_prefix(end);
+        } else {
+            kept += text.front();
+            text.remove_prefix(1);
+        }
+    }
+    return kept;
 }
 
 // 0 for success; otherwise the same number for the same reason.
 int fingerprint(const Outcome& outcome) {
-    return outcome.failed
-               ? static_cast<int>(zavkl_util_crc32(0, outcome.reason.data(), outcome.reason.size()) | 1)
-               : 0;
+    if (!outcome.failed) return 0;
+    const std::string reason = without_addresses(outcome.reason);
+    return static_cast<int>(zavkl_util_crc32(0, reason.data(), reason.size()) | 1);
 }
 
-// Everybody's fingerprint, by rank.
-std::vector<int> meet(const Outcome& outcome, zavmpiw_comm_t comm) {
-    const std::jthread guard = outcome.failed ? watchdog(outcome) : std::jthread();
-    std::vector<int> own(ZavMpiSize);
-    own[ZavMpiRank] = fingerprint(outcome);
-    std::vector<int> all = own;
-    ZAVMPIW_MPI_Allreduce(own.data(), all.data(), ZavMpiSize, zavmpiw_mpi_int, zavmpiw_mpi_sum, comm);
-    return all;
+// "rank 2", "ranks 0 and 3", "ranks 0, 1 and 3".
+std::string ranks_of(const std::vector<int>& all, int fingerprint) {
+    std::vector<int> ranks;
+    for (int rank = 0; rank < ZavMpiSize; ++rank) {
+        if (all[rank] == fingerprint) ranks.push_back(rank);
+    }
+    std::string text = ranks.size() == 1 ? "rank " : "ranks ";
+    for (size_t i = 0; i < ranks.size(); ++i) {
+        if (i > 0) text += i + 1 == ranks.size() ? " and " : ", ";
+        text += std::to_string(ranks[i]);
+    }
+    return text;
 }
 
 }  // namespace
 
 Job::~Job() {
-    if (comm_) ZAVMPIW_MPI_Comm_free(&comm_);
     if (joined_) ZAVMPIW_MPI_Finalize();
 }
 
@@ -73,20 +76,31 @@ bool Job::join(int& argc, char**& argv) {
     joined_ = ZAVMPIW_MPI_Init_thread(&argc, &argv, zavmpiw_mpi_thread_funneled, &ZavMpiThrLvl) ==
               zavmpiw_mpi_success;
     return joined_ && ZAVMPIW_MPI_Comm_rank(world, &ZavMpiRank) == zavmpiw_mpi_success &&
-           ZAVMPIW_MPI_Comm_size(world, &ZavMpiSize) == zavmpiw_mpi_success &&
-           ZAVMPIW_MPI_Comm_dup(world, &comm_) == zavmpiw_mpi_success;
+           ZAVMPIW_MPI_Comm_size(world, &ZavMpiSize) == zavmpiw_mpi_success;
 }
 
 void Job::conclude(const Outcome& outcome) const {
-    const std::vector<int> all = meet(outcome, comm_);
-    const int own = all[ZavMpiRank];
-    const bool first_with_reason = std::ranges::find(all, own) - all.begin() == ZavMpiRank;
-    if (!outcome.failed || !first_with_reason) return;
+    // A process that learnt of a parting while it ran failed because of it.
+    const bool knew = zavmpiw_parting() != nullptr;
+    const int own = knew ? kParted : fingerprint(outcome);
+    std::vector<int> all(ZavMpiSize);
+    if (zavmpiw_leave(own, all.data()) != zavmpiw_mpi_success) {
+        ZavExitStatus = EXIT_FAILURE;
+        // Otherwise process 0 has shown the error that says so.
+        if (ZavMpiRank == 0 && !(knew && outcome.shown)) {
+            std::fprintf(stderr, "zav: the processes have parted ways: %s.\n", zavmpiw_parting());
+        }
+    }
+    if (own == 0 || own == kParted || std::ranges::find(all, own) - all.begin() != ZavMpiRank) return;
 
-    if (std::ranges::count(all, own) < ZavMpiSize) {
-        tell_failure(outcome);
-    } else if (!outcome.shown) {
-        std::fputs(outcome.reason.c_str(), stderr);
+    const bool shown = outcome.shown && ZavMpiRank == 0;
+    const std::string ranks = ranks_of(all, own);
+    if (std::ranges::count(all, own) == ZavMpiSize) {
+        if (!shown) std::fputs(outcome.reason.c_str(), stderr);
+    } else if (shown) {
+        std::fprintf(stderr, "zav: %s failed with the error shown.\n", ranks.c_str());
+    } else {
+        std::fprintf(stderr, "zav: %s failed:\n%s", ranks.c_str(), outcome.reason.c_str());
     }
 }
 

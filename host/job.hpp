@@ -22,15 +22,12 @@ public:
     // Starts MPI and sets the library's variables for it; false if that fails.
     bool join(int& argc, char**& argv);
 
-    // Collective: waits for the other processes and says on standard error what must be said about a
-    // failure. A process that has failed waits only briefly, and then ends the job without returning.
+    // Collective, and the last: waits for the other processes and says on standard error what must be said
+    // about a failure. If the processes have parted ways, the exit status becomes a failure.
     void conclude(const Outcome& outcome) const;
 
 private:
     bool joined_ = false;
-
-    // Used for nothing else, so that concluding never meets a collective that a script is waiting in.
-    zavmpiw_comm_t comm_ = 0;
 };
 
 }  // namespace zav

@@ -93,6 +93,12 @@ Error broadcast_chain(zavkl_error_t** chain, int root, zavmpiw_comm_t comm) {
 }
 
 }  // namespace
+
+Error parting_error() {
+    const char* parting = zavmpiw_parting();
+    return failf(ZavMPISynchEC, "The processes have parted ways: %s.", parting ? parting : "unknown");
+}
+
 }  // namespace zav
 
 using namespace zav;
@@ -116,6 +122,8 @@ zavkl_error_t* zav_err_mpiwrap_i(int mpi_result, uint32_t line, const char* file
 
 void zav_err_mpisynch(zavkl_error_t** chain, int root, zavmpiw_comm_t comm) {
     if (ZavMpiSize <= 1) return;
-    if (Error error = broadcast_chain(chain, root, comm))
-        malfunction(error, "Cannot synchronize Zav errors.");
+    Error error = broadcast_chain(chain, root, comm);
+    // After a parting, the next collective or line ends the session; until then each keeps its own chain.
+    if (error && error->code == static_cast<int32_t>(ZavMPISynchEC)) return static_cast<void>(error.clear());
+    if (error) malfunction(error, "Cannot synchronize Zav errors.");
 }

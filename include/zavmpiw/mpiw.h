@@ -80,6 +80,43 @@ int ZAVMPIW_MPI_Send(const void* buffer, int count, zavmpiw_datatype_t type, int
 int ZAVMPIW_MPI_Recv(void* buffer, int count, zavmpiw_datatype_t type, int source, int tag,
                      zavmpiw_comm_t comm, zavmpiw_status_t* status);
 
+/* ---- Keeping the job together ----
+ *
+ * MPI pairs the collectives of the processes by their order alone, so one process that leaves, or makes
+ * another call than the others, would leave them waiting for ever. While MPI runs with more than one
+ * process, every collective on a communicator of the whole job is therefore agreed on first: each process
+ * tells the others what it is about to do. If they differ, none goes on. The processes have then parted
+ * ways: the call fails with zavmpiw_err_parted on every process, and so does every later collective, send
+ * or receive. A process that waits lets the others have the processor. All this needs MPI started by
+ * ZAVMPIW_MPI_Init_thread; otherwise the calls below answer as in a job of one process. */
+
+extern const int zavmpiw_err_parted;
+
+/* Names the next collective, which is then agreed on as this text instead of its MPI name: a verb phrase
+ * such as "called MPI::barrier()". Longer texts are cut to 55 bytes. */
+void zavmpiw_name_next(const char* call);
+
+/* Agrees on a call that makes no collective, as when it fails on every process alike. Success or
+ * zavmpiw_err_parted. */
+int zavmpiw_agree(const char* call);
+
+/* Who did what when the processes parted ways, as in "rank 2 ended, while ranks 0 and 1 called
+ * MPI::barrier()"; NULL while they keep together. */
+const char* zavmpiw_parting(void);
+
+/* For input that process 0 reads and forwards to the others. Process 0 calls zavmpiw_input_line for each
+ * line that it has forwarded, the others for each line received. A process that waits for such a line
+ * calls zavmpiw_input_wait every few milliseconds with the time it has waited so far: while the wait may
+ * go on it answers success. It answers zavmpiw_err_parted when others wait in a collective that this
+ * process has passed over, so that the line cannot come. */
+void zavmpiw_input_line(void);
+int zavmpiw_input_wait(int waited_ms);
+
+/* Collective, and the last one: tells the others that this process is done and waits until all are. The
+ * outcome is the caller's own (0 for success); outcomes receives everybody's, one per process in rank
+ * order. Answers zavmpiw_err_parted if the processes parted ways before or while they left. */
+int zavmpiw_leave(int outcome, int* outcomes);
+
 /* ---- Descriptions. Every text is terminated. ---- */
 
 int ZAVMPIW_MPI_Get_processor_name(char* name, int* length);

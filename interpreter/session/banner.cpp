@@ -117,8 +117,10 @@ void describe_ranks(Text& text, int pid) {
     constexpr int kNameTag = 0;
     const zavmpiw_comm_t world = zavmpiw_mpi_comm_world;
     std::vector<int> pids(ZavMpiSize);
-    ZAVMPIW_MPI_Gather(&pid, 1, zavmpiw_mpi_int, pids.data(), 1, zavmpiw_mpi_int, 0, world);
+    const int gathered =
+        ZAVMPIW_MPI_Gather(&pid, 1, zavmpiw_mpi_int, pids.data(), 1, zavmpiw_mpi_int, 0, world);
     text.appendf("Running in MPI mode as %d processes.\n", ZavMpiSize);
+    if (gathered != zavmpiw_mpi_success) return;  // nor would the names come
 
     const int size = zavmpiw_mpi_max_processor_name;
     std::string name(size, '\0');

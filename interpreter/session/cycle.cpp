@@ -108,9 +108,12 @@ void parse_line(zav_parser_t& parser, Scanner& scanner) {
     }
 }
 
+// Once the processes of a job have parted ways, nothing that they do together can succeed, also where a
+// script has caught the error.
 bool must_stop(const zav_parser_t& parser) {
     const bool failed = (ZavExitOnError || ZavExitOnExc) && ZavExitStatus == 1;
-    return parser.session->stop || parser.stop || failed || parser.state != ZAV_PARSER_RUNNING;
+    return parser.session->stop || parser.stop || failed || parser.state != ZAV_PARSER_RUNNING ||
+           zavmpiw_parting();
 }
 
 }  // namespace

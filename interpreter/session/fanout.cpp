@@ -2,6 +2,11 @@
 //
 // Anybody who can reach the port can connect to it. Each process therefore tells process 0 through MPI
 // which address and port its connection comes from, and process 0 hangs up on every other.
+//
+// A process that waits for a line may wait for ever: the others may wait in a collective that it has
+// passed over, and process 0 forwards nothing while it is one of them. So nobody blocks in a read. It
+// polls, and between polls the MPI layer finds out whether the line can still come. Process 0 reads its
+// standard input past APR's buffer for that reason, which it could not poll.
 #include "interpreter/session/fanout.hpp"
 
 #include <apr_portable.h>
@@ -9,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <zavxx/owners.hpp>
@@ -106,6 +112,69 @@ Error connect_to_node0(zav_session_t& session, zav_sesio_t& stream) {
     return check_apr(apr_socket_connect(stream.socket, address));
 }
 
+// Returns once the descriptor can be read, or when the processes have parted ways.
+Error await(int descriptor) {
+    constexpr int kSlice = 10;  // milliseconds
+    if (os::wait_readable(descriptor, 0)) [[likely]] {
+        return {};
+    }
+    for (int waited = 0;; waited += kSlice) {
+        ZAV_TRY(check_mpi(zavmpiw_input_wait(waited)));
+        if (os::wait_readable(descriptor, kSlice)) return {};
+    }
+}
+
+// Process 0's standard input. A line is at most the buffer's size less one byte, up to and with the first
+// newline; a NUL is a byte of it like any other. It reads ahead no further than APR would. There is only
+// one, and it does not outlive the process.
+class StandardInput {
+public:
+    Result<size_t> read_line(int descriptor, std::span<char> line) {
+        const size_t room = line.size() - 1;
+        size_t length = 0;
+        while (length < room) {
+            if (begin_ == end_) {
+                ZAV_TRY(await(descriptor));
+                const long count = os::read_some(descriptor, bytes_);
+                if (count < 0) return check_apr(APR_FROM_OS_ERROR(-count));
+                if (count == 0) break;
+                begin_ = 0;
+                end_ = count;
+            }
+            const size_t wanted = std::min(room - length, end_ - begin_);
+            const char* start = bytes_.data() + begin_;
+            const auto* newline = static_cast<const char*>(std::memchr(start, '\n', wanted));
+            const size_t taken = newline ? newline - start + 1 : wanted;
+            std::memcpy(line.data() + length, start, taken);
+            length += taken;
+            begin_ += taken;
+            if (newline) break;
+        }
+        if (length == 0) return fail(ZAVKL_EC_IO_EOF);
+        return length;
+    }
+
+private:
+    std::array<char, 4096> bytes_{};
+    size_t begin_ = 0;
+    size_t end_ = 0;
+};
+
+constinit StandardInput standard_input;
+
+Error forward_line(const zav_sesio_t& stream, std::string_view line) {
+    const LineLength length = line.size();
+    std::string message(reinterpret_cast<const char*>(&length), sizeof length);
+    message += line;
+    for (apr_socket_t* peer : std::span(stream.peers, ZavMpiSize).subspan(1)) {
+        apr_os_sock_t socket{};
+        ZAV_TRY(check_apr(apr_os_sock_get(&socket, peer)));
+        ZAV_TRY(check_apr(APR_FROM_OS_ERROR(os::send_all(socket, message))));
+    }
+    zavmpiw_input_line();
+    return {};
+}
+
 // Moves the start of `rest` past what has arrived, also when it fails.
 apr_status_t receive_all(apr_socket_t* socket, std::span<char>& rest) {
     while (!rest.empty()) {
@@ -141,19 +210,18 @@ Error connect_peers(zav_session_t& session, zav_sesio_t& stream) {
     return error;
 }
 
-Error forward_line(const zav_sesio_t& stream, std::string_view line) {
-    const LineLength length = line.size();
-    std::string message(reinterpret_cast<const char*>(&length), sizeof length);
-    message += line;
-    for (apr_socket_t* peer : std::span(stream.peers, ZavMpiSize).subspan(1)) {
-        apr_os_sock_t socket{};
-        ZAV_TRY(check_apr(apr_os_sock_get(&socket, peer)));
-        ZAV_TRY(check_apr(APR_FROM_OS_ERROR(os::send_all(socket, message))));
-    }
-    return {};
+Result<size_t> read_and_forward(const zav_sesio_t& stream, std::span<char> buffer) {
+    apr_os_file_t descriptor{};
+    ZAV_TRY(check_apr(apr_os_file_get(&descriptor, stream.file)));
+    const size_t length = ZAV_TRY(standard_input.read_line(descriptor, buffer));
+    ZAV_TRY(forward_line(stream, {buffer.data(), length}));
+    return length;
 }
 
 Result<size_t> receive_line(const zav_sesio_t& stream, std::span<char> buffer) {
+    apr_os_sock_t socket{};
+    ZAV_TRY(check_apr(apr_os_sock_get(&socket, stream.socket)));
+    ZAV_TRY(await(socket));
     LineLength length = 0;
     std::span<char> rest(reinterpret_cast<char*>(&length), sizeof length);
     const apr_status_t status = receive_all(stream.socket, rest);
@@ -163,6 +231,7 @@ Result<size_t> receive_line(const zav_sesio_t& stream, std::span<char> buffer) {
     if (length >= buffer.size()) return fail(ZAVKL_EC_BUFFER_TOO_SMALL);
     rest = buffer.first(length);
     ZAV_TRY(check_apr(receive_all(stream.socket, rest)));
+    zavmpiw_input_line();
     return static_cast<size_t>(length);
 }
 

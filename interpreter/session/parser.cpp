@@ -13,6 +13,7 @@
 #include <zavxx/owners.hpp>
 
 #include "engine/objects/variable.hpp"
+#include "engine/runtime/errors.hpp"
 #include "interpreter/session/parser_engine.hpp"
 
 using namespace zav;
@@ -66,19 +67,20 @@ Result<zav_parser_t*> create_parser(zav_session_t* session) {
     return parser;
 }
 
-void broadcast(const zav_parser_t& parser, void* data, int count, zavmpiw_datatype_t type) {
-    const int result = ZAVMPIW_MPI_Bcast(data, count, type, 0, parser.session->comm);
-    if (result != zavmpiw_mpi_success) {
-        malfunction(zav_err_mpiwrap_i(result, 0, nullptr, nullptr), kCannotNameInput);
-    }
+// Only a parting of the processes comes back.
+Error broadcast(const zav_parser_t& parser, void* data, int count, zavmpiw_datatype_t type) {
+    Error error = check_mpi(ZAVMPIW_MPI_Bcast(data, count, type, 0, parser.session->comm));
+    if (error && error->code != static_cast<int32_t>(ZavMPISynchEC)) malfunction(error, kCannotNameInput);
+    return error;
 }
 
 // Replaces the name by that of process 0.
-void share_name(const zav_parser_t& parser, std::string& name) {
+Error share_name(const zav_parser_t& parser, std::string& name) {
     int length = static_cast<int>(name.size());
-    broadcast(parser, &length, 1, zavmpiw_mpi_int);
+    zavmpiw_name_next("began to read an input");
+    ZAV_TRY(broadcast(parser, &length, 1, zavmpiw_mpi_int));
     name.resize(length);
-    if (length > 0) broadcast(parser, name.data(), length, zavmpiw_mpi_char);
+    return length > 0 ? broadcast(parser, name.data(), length, zavmpiw_mpi_char) : Error();
 }
 
 Error publish_name(const char* name) {
@@ -120,7 +122,7 @@ zavkl_error_t* zav_parse_terminate(zav_parser_t* parser) {
 
 zavkl_error_t* zav_parse_set_inpsrc_str(zav_parser_t* parser, const char* name) {
     std::string agreed = name ? name : "";
-    if (ZavMpiSize > 1) share_name(*parser, agreed);
+    if (ZavMpiSize > 1) ZAV_TRY(share_name(*parser, agreed));
     parser->input_name = apr_pstrdup(parser->pool, agreed.c_str());
     const ParserScope scope(parser);
     return publish_name(parser->input_name).wrap(kCannotNameInput);

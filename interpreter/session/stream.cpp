@@ -112,9 +112,8 @@ Result<size_t> read_line(const zav_sesio_t& stream, std::span<char> buffer) {
         malfunction({}, "Invalid session io type");
         return fail(ZAVKL_EC_IO_NOT_APPLICABLE);
     }
-    const size_t length = ZAV_TRY(read_from_file(stream.file, buffer));
-    if (stream.peers) ZAV_TRY(forward_line(stream, {buffer.data(), length}));
-    return length;
+    if (stream.peers) return read_and_forward(stream, buffer);
+    return read_from_file(stream.file, buffer);
 }
 
 }  // namespace

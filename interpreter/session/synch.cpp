@@ -45,7 +45,11 @@ zavmpiw_comm_t zav_parse_get_mpicomm(const zav_parser_t* parser) {
 zavkl_error_t* zav_parse_mpi_synch_i(int code, zav_parser_t* parser, uint32_t line, const char* file,
                                      const char* func) {
     if (ZavMpiSize < 2) return nullptr;
-    if (Error error = exchange_codes(code, *parser)) malfunction(error, "Error in MPI synchronization.");
+    if (Error error = exchange_codes(code, *parser)) {
+        if (error->code == static_cast<int32_t>(ZavMPISynchEC))
+            return error;  // the processes have parted ways
+        malfunction(error, "Error in MPI synchronization.");
+    }
     if (std::ranges::count(std::span(parser->synch_recv, ZavMpiSize), code) == ZavMpiSize) return nullptr;
     return zavkl_error_create_i(ZAVKL_ERROR_TYPE_ERROR, ZavMPISynchEC, static_cast<int32_t>(line), file, func,
                                 nullptr, nullptr);

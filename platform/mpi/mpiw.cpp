@@ -1,6 +1,6 @@
 // Every call has two answers: MPI's while MPI runs, and otherwise that of a job of one process, in which a
-// collective is at most a copy. The layer keeps no state; it asks MPI which case holds, so it also serves a
-// host that starts MPI by itself.
+// collective is at most a copy. The layer asks MPI which case holds. While it runs, every collective on the
+// whole job is agreed on first (together.cpp), and once the processes have parted ways nothing is sent.
 #include <mpi.h>
 #include <unistd.h>
 #include <zavmpiw/mpiw.h>
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/mpi/together.hpp"
 
 namespace {
 
@@ -40,16 +42,25 @@ MPI_Comm native_comm(zavmpiw_comm_t comm) {
 struct Datatype {
     MPI_Datatype native;
     size_t size;  // 0 for an unknown handle
+    const char* name;
 };
 
 Datatype datatype(zavmpiw_datatype_t type) {
     switch (type) {
-        case kByte: return {MPI_BYTE, 1};
-        case kChar: return {MPI_CHAR, sizeof(char)};
-        case kInt: return {MPI_INT, sizeof(int)};
-        case kDouble: return {MPI_DOUBLE, sizeof(double)};
-        default: return {MPI_DATATYPE_NULL, 0};
+        case kByte: return {MPI_BYTE, 1, "byte"};
+        case kChar: return {MPI_CHAR, sizeof(char), "char"};
+        case kInt: return {MPI_INT, sizeof(int), "int"};
+        case kDouble: return {MPI_DOUBLE, sizeof(double), "double"};
+        default: return {MPI_DATATYPE_NULL, 0, "unknown"};
     }
+}
+
+// What the others are told that this process did, when they did otherwise.
+int agree_before(zavmpiw_comm_t comm, const char* call, int count = 0, zavmpiw_datatype_t type = 0,
+                 int root = 0) {
+    char text[80];
+    std::snprintf(text, sizeof text, call, count, datatype(type).name, root);
+    return zav::mpi::agree_before(native_comm(comm), text);
 }
 
 // ---- The job of one process ----
@@ -82,6 +93,7 @@ const char* error_text(int code) {
         case MPI_ERR_ROOT: return "invalid root";
         case MPI_ERR_TRUNCATE: return "message truncated";
         case MPI_ERR_TYPE: return "invalid datatype";
+        case zav::mpi::kParted: return "the processes have parted ways";
         default: return "unknown error";
     }
 }
@@ -110,12 +122,15 @@ int zavmpiw_launched(void) {
 int ZAVMPIW_MPI_Init_thread(int* argc, char*** argv, int required, int* provided) {
     *provided = required;
     if (!zavmpiw_launched()) return MPI_SUCCESS;
-    const int code = MPI_Init_thread(argc, argv, required, provided);
-    return code == MPI_SUCCESS ? MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN) : code;
+    int code = MPI_Init_thread(argc, argv, required, provided);
+    if (code == MPI_SUCCESS) code = MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN);
+    return code == MPI_SUCCESS ? zav::mpi::begin_watching() : code;
 }
 
 int ZAVMPIW_MPI_Finalize(void) {
-    return running() ? MPI_Finalize() : MPI_SUCCESS;
+    if (!running()) return MPI_SUCCESS;
+    zav::mpi::end_watching();
+    return MPI_Finalize();
 }
 
 int ZAVMPIW_MPI_Abort(zavmpiw_comm_t comm, int status) {
@@ -135,7 +150,8 @@ int ZAVMPIW_MPI_Comm_size(zavmpiw_comm_t comm, int* size) {
 
 int ZAVMPIW_MPI_Comm_dup(zavmpiw_comm_t comm, zavmpiw_comm_t* copy) {
     MPI_Comm native = MPI_COMM_NULL;
-    const int code = running() ? MPI_Comm_dup(native_comm(comm), &native) : check_comm(comm);
+    int code = running() ? agree_before(comm, "called MPI_Comm_dup()") : check_comm(comm);
+    if (running() && code == MPI_SUCCESS) code = MPI_Comm_dup(native_comm(comm), &native);
     if (code == MPI_SUCCESS) *copy = running() ? handle_of(native) : kFirstCopy;
     return code;
 }
@@ -151,24 +167,33 @@ int ZAVMPIW_MPI_Comm_free(zavmpiw_comm_t* comm) {
 }
 
 int ZAVMPIW_MPI_Barrier(zavmpiw_comm_t comm) {
-    return running() ? MPI_Barrier(native_comm(comm)) : check_comm(comm);
+    if (!running()) return check_comm(comm);
+    const int code = agree_before(comm, "called MPI_Barrier()");
+    return code == MPI_SUCCESS ? MPI_Barrier(native_comm(comm)) : code;
 }
 
 int ZAVMPIW_MPI_Bcast(void* buffer, int count, zavmpiw_datatype_t type, int root, zavmpiw_comm_t comm) {
     if (!running()) return check_collective(count, type, root, comm);
-    return MPI_Bcast(buffer, count, datatype(type).native, root, native_comm(comm));
+    const int code = agree_before(comm, "called MPI_Bcast(%d %s from %d)", count, type, root);
+    return code == MPI_SUCCESS ? MPI_Bcast(buffer, count, datatype(type).native, root, native_comm(comm))
+                               : code;
 }
 
 int ZAVMPIW_MPI_Allreduce(const void* sent, void* received, int count, zavmpiw_datatype_t type,
                           zavmpiw_op_t operation, zavmpiw_comm_t comm) {
     if (operation != kSum) return MPI_ERR_OP;
     if (!running()) return deliver_to_self(sent, received, count, type, 0, comm);
-    return MPI_Allreduce(sent, received, count, datatype(type).native, MPI_SUM, native_comm(comm));
+    const int code = agree_before(comm, "called MPI_Allreduce(%d %s, sum)", count, type);
+    return code == MPI_SUCCESS
+               ? MPI_Allreduce(sent, received, count, datatype(type).native, MPI_SUM, native_comm(comm))
+               : code;
 }
 
 int ZAVMPIW_MPI_Gather(const void* sent, int sent_count, zavmpiw_datatype_t sent_type, void* received,
                        int received_count, zavmpiw_datatype_t received_type, int root, zavmpiw_comm_t comm) {
     if (running()) {
+        const int code = agree_before(comm, "called MPI_Gather(%d %s to %d)", sent_count, sent_type, root);
+        if (code != MPI_SUCCESS) return code;
         return MPI_Gather(sent, sent_count, datatype(sent_type).native, received, received_count,
                           datatype(received_type).native, root, native_comm(comm));
     }
@@ -180,12 +205,14 @@ int ZAVMPIW_MPI_Gather(const void* sent, int sent_count, zavmpiw_datatype_t sent
 int ZAVMPIW_MPI_Send(const void* buffer, int count, zavmpiw_datatype_t type, int destination, int tag,
                      zavmpiw_comm_t comm) {
     if (!running()) return MPI_ERR_RANK;
+    if (zav::mpi::parted()) return zav::mpi::kParted;
     return MPI_Send(buffer, count, datatype(type).native, destination, tag, native_comm(comm));
 }
 
 int ZAVMPIW_MPI_Recv(void* buffer, int count, zavmpiw_datatype_t type, int source, int tag,
                      zavmpiw_comm_t comm, zavmpiw_status_t* status) {
     if (!running()) return MPI_ERR_RANK;
+    if (zav::mpi::parted()) return zav::mpi::kParted;
     MPI_Status native{};
     const int code = MPI_Recv(buffer, count, datatype(type).native, source, tag, native_comm(comm), &native);
     if (status) *status = {native.MPI_SOURCE, native.MPI_TAG};

@@ -1,7 +1,9 @@
-// Sockets on POSIX systems.
+// Descriptors on POSIX systems.
 #include "platform/os/socket.hpp"
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -17,6 +19,20 @@ int send_all(int socket, std::string_view bytes) {
         }
     }
     return 0;
+}
+
+bool wait_readable(int descriptor, int milliseconds) {
+    pollfd watched{descriptor, POLLIN, 0};
+    const int ready = poll(&watched, 1, milliseconds);
+    return ready != 0 && !(ready < 0 && errno == EINTR);
+}
+
+long read_some(int descriptor, std::span<char> buffer) {
+    for (;;) {
+        const ssize_t count = read(descriptor, buffer.data(), buffer.size());
+        if (count >= 0) return count;
+        if (errno != EINTR) return -errno;
+    }
 }
 
 }  // namespace zav::os

@@ -97,5 +97,29 @@ TEST_F(Mpi, FailuresComeBackAsCodesWithTexts) {
     EXPECT_THAT(text.data(), testing::HasSubstr("root"));
 }
 
+// Last, for processes that have parted ways make nothing together any more.
+TEST_F(Mpi, ProcessesThatPartWaysAllFailAndLeaveTogether) {
+    int value = 0;
+    const int code =
+        rank_ == 0 ? ZAVMPIW_MPI_Barrier(comm_) : ZAVMPIW_MPI_Bcast(&value, 1, zavmpiw_mpi_int, 0, comm_);
+    std::vector<int> outcomes(size_, -1), expected(size_);
+    std::iota(expected.begin(), expected.end(), 10);
+    if (size_ == 1) {
+        EXPECT_MPI(code);
+        EXPECT_EQ(zavmpiw_parting(), nullptr);
+        EXPECT_MPI(zavmpiw_leave(10, outcomes.data()));
+        EXPECT_EQ(outcomes, expected);
+        return;
+    }
+    EXPECT_EQ(code, zavmpiw_err_parted);
+    EXPECT_STREQ(zavmpiw_parting(),
+                 "rank 0 called MPI_Barrier(), while ranks 1 and 2 called MPI_Bcast(1 int from 0)");
+    EXPECT_EQ(ZAVMPIW_MPI_Allreduce(&value, &value, 1, zavmpiw_mpi_int, zavmpiw_mpi_sum, comm_),
+              zavmpiw_err_parted);
+    EXPECT_EQ(ZAVMPIW_MPI_Send(&value, 1, zavmpiw_mpi_int, 0, 0, comm_), zavmpiw_err_parted);
+    EXPECT_EQ(zavmpiw_leave(rank_ + 10, outcomes.data()), zavmpiw_err_parted);
+    EXPECT_EQ(outcomes, expected);
+}
+
 }  // namespace
 }  // namespace zav::test

@@ -2,20 +2,76 @@
 
 import os
 import re
+import subprocess
+import sys
+import time
 import unittest
 
-from harness import MODULES, ZAV, ScratchTest
+from harness import MODULES, TIME_LIMIT, ZAV, ScratchTest
 
 PROBE = 'loadmod("probe")\n'
+
+# How each way of running a script is started: (words, fed on standard input, standard input held open).
+MODES = {
+    "file": ((), False, False),
+    "keep-going": (("--keep-going",), False, False),
+    "stdin": ((), True, False),
+    "prompt": ((), True, True),
+}
+
+SKIP = "if MPI::Rank != {} then MPI::barrier() end\n"
+BARRIER = "called MPI::barrier()"
+
+# Processes that part ways: (modes, processes, script, what the one message says of them).
+PARTINGS = [
+    (MODES, 4, "if MPI::Rank == 2 then exit() end\nMPI::barrier()\n",
+     f"rank 2 ended, while ranks 0, 1 and 3 {BARRIER}"),
+    (["file"], 3, 'if MPI::Rank == 1 then raise("Alas") end\nMPI::barrier()\n',
+     f"rank 1 ended, while ranks 0 and 2 {BARRIER}"),
+    (MODES, 4, "x = MPI::Rank == 1 ? 1 : 1.5\nMPI::allreduce(x, 'sum')\n",
+     "rank 1 called MPI::allreduce(Integer, 'sum'), while ranks 0, 2 and 3 called MPI::allreduce(Float, 'sum')"),
+    (MODES, 2, "x = 1.0\nif MPI::Rank == 0 then MPI::barrier() end; if MPI::Rank == 1 then MPI::allreduce(x, 'sum') end\n",
+     f"rank 0 {BARRIER}, while rank 1 called MPI::allreduce(Float, 'sum')"),
+    (MODES, 3, "x = 1.0\nMPI::allreduce(x, MPI::Rank == 2 ? 'max' : 'sum')\n",
+     "rank 2 called MPI::allreduce(Float, 'max'), while ranks 0 and 1 called MPI::allreduce(Float, 'sum')"),
+    (["file", "keep-going"], 5, SKIP.format(3), f"rank 3 ended, while ranks 0, 1, 2 and 4 {BARRIER}"),
+    (["stdin", "prompt"], 5, SKIP.format(3), f"rank 3 waited for input, while ranks 0, 1, 2 and 4 {BARRIER}"),
+    (["file", "keep-going", "stdin"], 3, SKIP.format(0), f"rank 0 ended, while ranks 1 and 2 {BARRIER}"),
+    (["prompt"], 3, SKIP.format(0), f"rank 0 waited for input, while ranks 1 and 2 {BARRIER}"),
+]
+
+# Runs the command and tells on standard error how much processor time it took.
+CPU_TIME = ("import resource, subprocess, sys; status = subprocess.call(sys.argv[1:]); "
+            "usage = resource.getrusage(resource.RUSAGE_CHILDREN); "
+            "print('cpu', usage.ru_utime + usage.ru_stime, file=sys.stderr); sys.exit(status)")
 
 
 class Job(ScratchTest):
     def job(self, *words, text="", ranks=3, program=(ZAV,)):
-        launcher = [os.environ["MPIEXEC"], "-n", str(ranks)]
-        return self.start([*launcher, *program, "--modules", MODULES, *words], text)
+        return self.start(self.command(words, ranks, program), text)
 
-    def script(self, text, *words):
-        return self.job(*words, self.write("script.zav", text))
+    def command(self, words, ranks=3, program=(ZAV,)):
+        return [os.environ["MPIEXEC"], "-n", str(ranks), *program, "--modules", MODULES, *words]
+
+    def held(self, *words, text, ranks=3):
+        """Feeds the text to a job and then keeps its input open, like somebody at the prompt who has
+        stopped typing."""
+        with open(self.directory / "out", "w+") as out, open(self.directory / "err", "w+") as err:
+            with subprocess.Popen(self.command(words, ranks), cwd=self.directory, text=True,
+                                  stdin=subprocess.PIPE, stdout=out, stderr=err) as child:
+                child.stdin.write(text)
+                child.stdin.flush()
+                try:
+                    child.wait(TIME_LIMIT)
+                except subprocess.TimeoutExpired:
+                    child.terminate()
+                    raise
+                finally:
+                    child.stdin.close()
+        return subprocess.CompletedProcess(words, child.returncode, self.read("out"), self.read("err"))
+
+    def script(self, text, *words, ranks=3):
+        return self.job(*words, self.write("script.zav", text), ranks=ranks)
 
     def check_lines(self, run, lines):
         self.assertEqual((run.stderr, run.returncode), ("", 0))
@@ -83,8 +139,58 @@ class Job(ScratchTest):
             with self.subTest(rank=rank, rest=rest):
                 run = self.script(f'print("noise"); if MPI::Rank == {rank} then raise("Alas") end\n{rest}\n')
                 self.assertNotEqual(run.returncode, 0)
-                self.assertRegex(run.stderr, rf"zav: rank {rank} failed:\n.*Alas")
+                told = "failed with the error shown.\n" if rank == 0 else "failed:\n.*Alas"
+                self.assertRegex(run.stderr, rf"zav: rank {rank} {told}")
                 self.assertEqual(run.stderr.count("zav: rank"), 1)
+                self.assertEqual((run.stdout + run.stderr).count("Alas"), 1)
+
+    def test_processes_that_part_ways_all_end_and_one_says_why(self):
+        for modes, ranks, text, parting in PARTINGS:
+            for mode in modes:
+                with self.subTest(mode=mode, parting=parting):
+                    words, fed, held = MODES[mode]
+                    started = time.monotonic()
+                    if held:
+                        run = self.held(*words, text=text, ranks=ranks)
+                    elif fed:
+                        run = self.job(*words, text=text, ranks=ranks)
+                    else:
+                        run = self.job(*words, self.write("script.zav", text), ranks=ranks)
+                    self.assertLess(time.monotonic() - started, 10)
+                    self.assertNotEqual(run.returncode, 0)
+                    self.assertEqual((run.stdout + run.stderr).count(f"parted ways: {parting}."), 1,
+                                     run.stdout + run.stderr)
+                    self.assertNotIn("parted ways", run.stdout.replace(f"parted ways: {parting}.", ""))
+
+    def test_an_error_that_ends_a_process_is_told_with_the_parting(self):
+        run = self.script('if MPI::Rank == 1 then raise("Alas") end\nMPI::barrier()\n')
+        self.assertRegex(run.stderr, r"zav: rank 1 failed:\n.*Alas")
+        self.assertEqual(run.stderr.count("zav: rank"), 1)
+
+    def test_errors_are_told_once_for_each_text_with_the_processes_that_met_it(self):
+        text = 'x = 1.5\nif MPI::Rank % 2 == 1 then x.nosuch() elif MPI::Rank > 0 then raise("Alas") end\n'
+        run = self.script(text + "x.nosuch()\n", ranks=5)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertRegex(run.stdout, r"\ANoMethodError: Cannot find method 'nosuch'.*script.zav:3:")
+        self.assertRegex(run.stderr, r"zav: ranks 1 and 3 failed:\nNoMethodError: Cannot find method 'nosuch'.*script.zav:2:")
+        self.assertRegex(run.stderr, r"zav: ranks 2 and 4 failed:\n.*Alas")
+        self.assertIn("zav: rank 0 failed with the error shown.\n", run.stderr)
+        self.assertEqual((run.stdout + run.stderr).count("Cannot find method"), 2)
+        self.assertEqual((run.stdout + run.stderr).count("Alas"), 1)
+
+    def test_an_error_of_all_with_their_own_addresses_is_shown_once(self):
+        for run in [self.script("x = 1.5\nx.nosuch()\n", ranks=4), self.job(text="x = 1.5\nx.nosuch()\n", ranks=4)]:
+            self.assertEqual((run.stdout + run.stderr).count("Cannot find method 'nosuch'"), 1)
+            self.assertNotIn("zav: rank", run.stderr)
+
+    def test_a_process_that_waits_leaves_the_processor_to_the_others(self):
+        text = 'if MPI::Rank == 1 then system("sleep 3") end\nMPI::barrier()\nprint("met")\n'
+        program = (sys.executable, "-c", CPU_TIME, ZAV)
+        run = self.job(self.write("script.zav", text), program=program)
+        self.assertEqual(run.stdout, "met\n")
+        times = [float(seconds) for seconds in re.findall(r"^cpu (\S+)$", run.stderr, re.MULTILINE)]
+        self.assertEqual(len(times), 3)
+        self.assertLess(max(times), 1.5, times)
 
     def test_a_failed_set_up_ends_the_job(self):
         script = self.write("script.zav", "1\n")
@@ -96,7 +202,8 @@ class Job(ScratchTest):
         text = "if MPI::Rank == 1 then exit() end\n" + 'system("sleep 0.1")\n' * 50
         run = self.job("--no-results", text=text, ranks=2)
         self.assertEqual(run.returncode, 1)
-        self.assertRegex(run.stderr, r"zav: rank 0 failed:\n.*Failed reading session input")
+        self.assertIn("Failed reading session input", run.stdout)
+        self.assertIn("zav: rank 0 failed with the error shown.\n", run.stderr)
 
     def test_a_stranger_gets_nothing(self):
         sanitizer = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
