@@ -1,6 +1,11 @@
 // Binary and unary operators. Each is a method of its left or only operand.
+//
+// Between numbers the evaluator works out the everyday cases itself, and so it does for String's "+" and
+// "<<": a chain of "+" that starts with a new String grows that one String, and a literal text on the
+// right is read where it is, without a String of its own.
 #include "interpreter/eval/operators.hpp"
 
+#include "classes/text/string.hpp"
 #include "interpreter/eval/compiler.hpp"
 
 namespace zav::eval {
@@ -20,11 +25,20 @@ protected:
         Value left = left_->evaluate(parser);
         if (left.is_raised()) return left;
         left.make_single();
+        return evaluate_right<kOp>(parser, left);
+    }
+
+    template <uint32_t kOp>
+    Value evaluate_right(Parser& parser, Value& left) {
         Value right = operator_.operand(parser, right_);
         if (right.is_raised()) return right;
         const Glimpse result =
             runtime.shortcuts ? calculate<kOp>(left.glimpse(), right.glimpse()) : Glimpse{};
-        return result.kind != Kind::None ? value_of(result) : operator_.call(parser, left, std::move(right));
+        if (result.kind != Kind::None) return value_of(result);
+        if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
+            if (Value joined = operator_.join(left, right); !joined.is_nothing()) return joined;
+        }
+        return operator_.call(parser, left, std::move(right));
     }
 
     Node* left_;
@@ -67,6 +81,25 @@ public:
     }
 };
 
+// `text + "literal"` and `text << "literal"`.
+template <uint32_t kOp>
+class BinaryWithText final : public Binary {
+public:
+    BinaryWithText(Node* left, Node* right, std::string_view text, const Location& at)
+        : Binary(kOp, left, right, at), text_(text) {}
+
+    Value evaluate(Parser& parser) override {
+        Value left = left_->evaluate(parser);
+        if (left.is_raised()) return left;
+        left.make_single();
+        if (Value joined = operator_.join(left, text_); !joined.is_nothing()) return joined;
+        return evaluate_right<kOp>(parser, left);
+    }
+
+private:
+    std::string text_;
+};
+
 class Unary final : public Node {
 public:
     Unary(uint32_t type, Node* operand, const Location& at)
@@ -106,11 +139,40 @@ Operator::Operator(uint32_t type, const Location& at)
                                      return Calculation(
                                          [](Glimpse a, Glimpse b) { return eval::calculate<kOp>(a, b); });
                                  })),
-      message_(intern(op_to_ms(type)), at) {}
+      message_(intern(op_to_ms(type)), at) {
+    const uint32_t op = with_operator(type, []<uint32_t kOp> { return kOp; });
+    if (op == AST_TYPE_PLUS || op == AST_TYPE_LSHIFT) joins_ = op;
+}
+
+// The shortcuts hold while String's "+" and "<<" are the built-in ones and it has no "fini" of a script,
+// so a String of that very class, without methods of its own, would run them. The new String that "+"
+// makes may be the left one itself when nobody else has that or could tell it from a new one.
+Value Operator::join(Value& left, std::string_view right) const {
+    if (!joins_ || !runtime.shortcuts || left.kind() != Kind::Object) return {};
+    const Object* object = left.object();
+    StringData* text = left.as<String>();
+    if (object->klass != as_object(ZavStringClass) || (object->marks & Object::kOwnLookup) || !text) return {};
+    if (joins_ == AST_TYPE_LSHIFT) {
+        text->append(right);
+        return left.share();
+    }
+    if (is_private(left)) {
+        text->append_as_sum(right);
+        return std::move(left);
+    }
+    Result<Value> sum = string_sum(text->view(), right);
+    return sum.error() ? Value() : std::move(sum.value());
+}
+
+Value Operator::join(Value& left, Value& right) const {
+    const StringData* text = joins_ ? right.as<String>() : nullptr;
+    return text ? join(left, text->view()) : Value();
+}
 
 Value Operator::apply(Parser& parser, Value& left, Value right) {
     if (const Glimpse result = calculate(left.glimpse(), right.glimpse()); result.kind != Kind::None)
         return value_of(result);
+    if (Value joined = join(left, right); !joined.is_nothing()) return joined;
     return call(parser, left, std::move(right));
 }
 
@@ -122,6 +184,10 @@ Node* Compiler::binary(const zav_ast_t& tree) {
     Node* left = required(tree.child1);
     Node* right = required(tree.child2);
     return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
+        if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
+            if (tree.child2->type == AST_TYPE_STRING)
+                return make<BinaryWithText<kOp>>(left, right, symbol_of(*tree.child2).name, location_of(tree));
+        }
         if (is_leaf(left) && is_leaf(right)) return make<BinaryOfLeaves<kOp>>(left, right, location_of(tree));
         return make<BinaryOf<kOp>>(left, right, location_of(tree));
     });

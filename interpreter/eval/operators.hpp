@@ -22,6 +22,10 @@ public:
         return message_.send(parser, left, std::move(right));
     }
 
+    // What String's own "+" or "<<" gives, worked out here; nothing when the method has to be called.
+    Value join(Value& left, std::string_view right) const;
+    Value join(Value& left, Value& right) const;
+
     // The one or the other.
     Value apply(Parser& parser, Value& left, Value right);
 
@@ -38,6 +42,7 @@ public:
 
 private:
     Calculation calculation_;
+    uint32_t joins_ = 0;  // AST_TYPE_PLUS or AST_TYPE_LSHIFT, the operators that join Strings
     Message message_;
 };
 
