@@ -5,6 +5,9 @@
 #include <zav/method.h>
 #include <zavml/scalar.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <numbers>
 #include <zavxx/text.hpp>
 
@@ -28,10 +31,45 @@ Error bytes(Call& call) {
     return call.answer_text(text.view());
 }
 
+// What "%.*g" with kDoubleDigits gives through the kernel's formatter, which writes a sign only below
+// zero. Where the shortest digits that read back as the value are no more than that precision, rounding
+// to it gives those very digits, which are laid out here at a fraction of the cost of the rounding.
+char* g_text(double x, char* text) {
+    constexpr int kPrecision = kDoubleDigits;
+    constexpr size_t kRoom = kDoubleDigits + sizeof ".e+308";
+    if (x < 0) *text++ = '-';
+    const double magnitude = std::abs(x);
+    char shortest[kRoom + 2];
+    char* end = std::to_chars(shortest, std::end(shortest), magnitude, std::chars_format::scientific).ptr;
+    char* e = std::find(shortest, end, 'e');
+    const int count = static_cast<int>(e - shortest) - (e - shortest > 1);
+    if (!std::isnormal(magnitude) || count > kPrecision)
+        return std::to_chars(text, text + kRoom, magnitude, std::chars_format::general, kPrecision).ptr;
+
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    if (exponent < -4 || exponent >= kPrecision) return std::copy(shortest, end, text);
+    char digits[kRoom];
+    digits[0] = shortest[0];
+    if (count > 1) std::copy(shortest + 2, e, digits + 1);
+    if (exponent < 0) {
+        text = std::fill_n(std::copy_n("0.", 2, text), -exponent - 1, '0');
+        return std::copy_n(digits, count, text);
+    }
+    const int whole = exponent + 1;
+    text = std::copy_n(digits, std::min(count, whole), text);
+    if (count <= whole) return std::fill_n(text, whole - count, '0');
+    *text++ = '.';
+    return std::copy(digits + whole, digits + count, text);
+}
+
 Error to_text(Call& call) {
-    char text[kDoubleDigits + sizeof "-.e+308"];
-    zavkl_str_snprintf(text, sizeof text, "%.*g", kDoubleDigits, *ZAV_TRY(call.receiver<Float>()));
-    return answer_with_point(call, text);
+    char text[kDoubleDigits + sizeof "-.e+308.0"];
+    char* end = g_text(*ZAV_TRY(call.receiver<Float>()), text);
+    // A whole number keeps a point, so that it reads back as a Float.
+    if (std::all_of(text + (text[0] == '-'), end, [](char c) { return c >= '0' && c <= '9'; }))
+        end = std::copy_n(".0", 2, end);
+    return call.answer_text({text, end});
 }
 
 // A BigInteger or BigFloat that no normal double stands for is near to no Float.
