@@ -35,8 +35,8 @@ namespace {
 // The methods whose work the evaluator does itself, for as long as scripts leave them alone.
 void watch_shortcut_methods() {
     for (zavkl_obj_t* klass : {ZavIntegerClass, ZavFloatClass}) {
-        watch_methods(klass, {"init", "+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", "-@", "<=>", "<",
-                              ">", "<=", ">=", "==", "!="});
+        watch_methods(klass, {"init", "+",  "-",   "*", "/", "%",  "&",  "|",  "^",  "<<",
+                              ">>",   "-@", "<=>", "<", ">", "<=", ">=", "==", "!=", "to_s"});
     }
     watch_methods(ZavBigIntegerClass, {"init"});
     watch_methods(ZavNilClass, {"init", "==", "!="});

@@ -12,6 +12,7 @@
 #include <zavxx/text.hpp>
 
 #include "classes/numbers/operations.hpp"
+#include "classes/numbers/text.hpp"
 
 zavkl_obj_t* ZavFloatClass = nullptr;
 
@@ -64,12 +65,8 @@ char* g_text(double x, char* text) {
 }
 
 Error to_text(Call& call) {
-    char text[kDoubleDigits + sizeof "-.e+308.0"];
-    char* end = g_text(*ZAV_TRY(call.receiver<Float>()), text);
-    // A whole number keeps a point, so that it reads back as a Float.
-    if (std::all_of(text + (text[0] == '-'), end, [](char c) { return c >= '0' && c <= '9'; }))
-        end = std::copy_n(".0", 2, end);
-    return call.answer_text({text, end});
+    NumberText room;
+    return call.answer_text(float_text(*ZAV_TRY(call.receiver<Float>()), room));
 }
 
 // A BigInteger or BigFloat that no normal double stands for is near to no Float.
@@ -104,6 +101,18 @@ constexpr Method kMethods[] = {
     {"**", power<Float>},
     {"eq_eps", eq_eps},
 };
+
+}  // namespace
+
+std::string_view float_text(double x, NumberText& room) {
+    char* end = g_text(x, room.data());
+    // A whole number keeps a point, so that it reads back as a Float.
+    if (std::all_of(room.data() + (x < 0), end, [](char c) { return c >= '0' && c <= '9'; }))
+        end = std::copy_n(".0", 2, end);
+    return {room.data(), end};
+}
+
+namespace {
 
 Error define() {
     ZAV_TRY(register_type(Float::kType, "float"));

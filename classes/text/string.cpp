@@ -49,7 +49,8 @@ char* checked(void* block) {
 
 // A block of `size` bytes in place of `old`, of `old_size`, with its first `kept` bytes.
 char* new_block(char* old, size_t old_size, size_t size, size_t kept) {
-    if (old_size != kSmallest && size != kSmallest) return checked(std::realloc(old_size ? old : nullptr, size));
+    if (old_size != kSmallest && size != kSmallest)
+        return checked(std::realloc(old_size ? old : nullptr, size));
     char* block = size == kSmallest ? static_cast<char*>(short_blocks.take()) : checked(std::malloc(size));
     if (old_size == 0) return block;
     std::memcpy(block, old, kept);
@@ -157,7 +158,8 @@ constexpr Method kMethods[] = {
 void StringData::append(std::string_view text) {
     if (text.empty()) return;
     if (record_.capacity - record_.length <= text.size()) {
-        const size_t offset = reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(record_.buf);
+        const size_t offset =
+            reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(record_.buf);
         set_capacity(record_.capacity + text.size() + 1);
         if (offset < record_.length) text = {record_.buf + offset, text.size()};
     }

@@ -142,8 +142,8 @@ private:
 inline bool is_private(Value& value) {
     if (value.kind() != Kind::Object) return false;
     const Object* object = value.object();
-    return object->pins == 1 && object->uses == 0 && !object->extras && !object->rare && !object->unheld_place &&
-           !object->marks && !object->flags && !object->variables.has_storage();
+    return object->pins == 1 && object->uses == 0 && !object->extras && !object->rare &&
+           !object->unheld_place && !object->marks && !object->flags && !object->variables.has_storage();
 }
 
 // One argument of a call: a single value, and its label if it has one.

@@ -5,6 +5,7 @@
 // right is read where it is, without a String of its own.
 #include "interpreter/eval/operators.hpp"
 
+#include "classes/numbers/text.hpp"
 #include "classes/text/string.hpp"
 #include "interpreter/eval/compiler.hpp"
 
@@ -32,6 +33,11 @@ protected:
     Value evaluate_right(Parser& parser, Value& left) {
         Value right = operator_.operand(parser, right_);
         if (right.is_raised()) return right;
+        return combine<kOp>(parser, left, std::move(right));
+    }
+
+    template <uint32_t kOp>
+    Value combine(Parser& parser, Value& left, Value right) {
         const Glimpse result =
             runtime.shortcuts ? calculate<kOp>(left.glimpse(), right.glimpse()) : Glimpse{};
         if (result.kind != Kind::None) return value_of(result);
@@ -100,6 +106,42 @@ private:
     std::string text_;
 };
 
+// `text + x.to_s()` and `text << x.to_s()`: the text of an Integer or a Float goes straight into the
+// String, while their "to_s" is the built-in one.
+template <uint32_t kOp>
+class BinaryWithNumberText final : public Binary {
+public:
+    BinaryWithNumberText(Node* left, Node* right, Node* number, const Location& call_at, const Location& at)
+        : Binary(kOp, left, right, at), number_(number), to_s_(intern("to_s"), call_at) {}
+
+    Value evaluate(Parser& parser) override {
+        Value left = left_->evaluate(parser);
+        if (left.is_raised()) return left;
+        left.make_single();
+        Value number = number_->evaluate(parser);
+        if (number.is_raised()) return number;
+        number.make_single();
+        if (runtime.shortcuts) {
+            const Glimpse value = number.glimpse();
+            NumberText room;
+            const std::string_view text = value.kind == Kind::Integer ? integer_text(value.integer(), room)
+                                          : value.kind == Kind::Float ? float_text(value.real(), room)
+                                                                      : std::string_view();
+            if (!text.empty()) {
+                if (Value joined = operator_.join(left, text); !joined.is_nothing()) return joined;
+            }
+        }
+        Value right = to_s_.send(parser, number, Arguments());
+        if (right.is_raised()) return right;
+        if (right.is_nothing()) return operator_.no_operand(parser);
+        return combine<kOp>(parser, left, std::move(right));
+    }
+
+private:
+    Node* number_;
+    Message to_s_;
+};
+
 class Unary final : public Node {
 public:
     Unary(uint32_t type, Node* operand, const Location& at)
@@ -151,7 +193,8 @@ Value Operator::join(Value& left, std::string_view right) const {
     if (!joins_ || !runtime.shortcuts || left.kind() != Kind::Object) return {};
     const Object* object = left.object();
     StringData* text = left.as<String>();
-    if (object->klass != as_object(ZavStringClass) || (object->marks & Object::kOwnLookup) || !text) return {};
+    if (object->klass != as_object(ZavStringClass) || (object->marks & Object::kOwnLookup) || !text)
+        return {};
     if (joins_ == AST_TYPE_LSHIFT) {
         text->append(right);
         return left.share();
@@ -180,13 +223,28 @@ Value Operator::no_operand(Parser& parser) const {
     return raise(ZavArgumentErrorClass, "No argument is given.", location(), parser);
 }
 
+namespace {
+
+// `x.to_s()`, without arguments or a block.
+bool is_to_s(const zav_ast_t& tree) {
+    return tree.type == AST_TYPE_METHOD_CALL && !tree.child2 && tree.child1 &&
+           std::string_view(Compiler::symbol_of(tree).name) == "to_s";
+}
+
+}  // namespace
+
 Node* Compiler::binary(const zav_ast_t& tree) {
     Node* left = required(tree.child1);
     Node* right = required(tree.child2);
     return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
         if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
-            if (tree.child2->type == AST_TYPE_STRING)
-                return make<BinaryWithText<kOp>>(left, right, symbol_of(*tree.child2).name, location_of(tree));
+            const zav_ast_t& operand = *tree.child2;
+            if (operand.type == AST_TYPE_STRING)
+                return make<BinaryWithText<kOp>>(left, right, symbol_of(operand).name, location_of(tree));
+            if (is_to_s(operand)) {
+                return make<BinaryWithNumberText<kOp>>(left, right, required(operand.child1),
+                                                       location_of(operand), location_of(tree));
+            }
         }
         if (is_leaf(left) && is_leaf(right)) return make<BinaryOfLeaves<kOp>>(left, right, location_of(tree));
         return make<BinaryOf<kOp>>(left, right, location_of(tree));

@@ -52,9 +52,9 @@ TEST_F(Numbers, AreReadFromText) {
 
 // A Float's text is C's "%.15g", with a point kept on whole numbers and no sign on a negative zero.
 TEST_F(Numbers, FloatTextsAreThoseOfPrintf) {
-    std::vector<double> values = {0.5,     -2.0,   1e14,   1e15,    123456789012345.0, 999999999999999.9,
-                                  1e-4,    1e-5,   0.1,    0.3,     1.0 / 3,           -0.0,
-                                  1e308,   -1e300, 2.5e-5, 12345.0, 0.000123,          1.5e15};
+    std::vector<double> values = {0.5,   -2.0,   1e14,   1e15,    123456789012345.0, 999999999999999.9,
+                                  1e-4,  1e-5,   0.1,    0.3,     1.0 / 3,           -0.0,
+                                  1e308, -1e300, 2.5e-5, 12345.0, 0.000123,          1.5e15};
     std::mt19937_64 random(15);
     for (int i = 0; i < 2000; ++i) {
         values.push_back(std::bit_cast<double>(random()));
