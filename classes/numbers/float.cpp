@@ -32,36 +32,43 @@ Error bytes(Call& call) {
     return call.answer_text(text.view());
 }
 
-// What "%.*g" with kDoubleDigits gives through the kernel's formatter, which writes a sign only below
-// zero. Where the shortest digits that read back as the value are no more than that precision, rounding
-// to it gives those very digits, which are laid out here at a fraction of the cost of the rounding.
+// The text of a magnitude that a decimal of at most kDoubleDigits significant digits reads back as, with
+// the least digits after the point; null for any other. Rounding the magnitude to that precision, as
+// "%.*g" does, gives those very digits. Only from 1e-4 to below 1e15, where "%.*g" writes no exponent.
+char* short_decimal(double magnitude, char* text) {
+    constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    constexpr double kDigitsBeyond = 1e15;  // a power of ten exact in a double
+    if (!(magnitude >= 1e-4 && magnitude < kDigitsBeyond)) return nullptr;
+    for (size_t point = 0; point < std::size(kPowers); ++point) {
+        const double scaled = magnitude * kPowers[point];
+        if (scaled >= kDigitsBeyond) return nullptr;
+        const double digits = std::round(scaled);
+        if (digits / kPowers[point] != magnitude) continue;
+
+        char written[kDoubleDigits];
+        const auto count = static_cast<size_t>(
+            std::to_chars(written, std::end(written), static_cast<int64_t>(digits)).ptr - written);
+        if (count <= point) {
+            text = std::fill_n(std::copy_n("0.", 2, text), point - count, '0');
+            return std::copy_n(written, count, text);
+        }
+        text = std::copy_n(written, count - point, text);
+        if (point == 0) return text;
+        *text++ = '.';
+        return std::copy(written + count - point, written + count, text);
+    }
+    return nullptr;
+}
+
+// What "%.*g" with kDoubleDigits gives through the kernel's formatter, which writes a sign only below zero.
 char* g_text(double x, char* text) {
-    constexpr int kPrecision = kDoubleDigits;
-    constexpr size_t kRoom = kDoubleDigits + sizeof ".e+308";
     if (x < 0) *text++ = '-';
     const double magnitude = std::abs(x);
-    char shortest[kRoom + 2];
-    char* end = std::to_chars(shortest, std::end(shortest), magnitude, std::chars_format::scientific).ptr;
-    char* e = std::find(shortest, end, 'e');
-    const int count = static_cast<int>(e - shortest) - (e - shortest > 1);
-    if (!std::isnormal(magnitude) || count > kPrecision)
-        return std::to_chars(text, text + kRoom, magnitude, std::chars_format::general, kPrecision).ptr;
-
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-    if (exponent < -4 || exponent >= kPrecision) return std::copy(shortest, end, text);
-    char digits[kRoom];
-    digits[0] = shortest[0];
-    if (count > 1) std::copy(shortest + 2, e, digits + 1);
-    if (exponent < 0) {
-        text = std::fill_n(std::copy_n("0.", 2, text), -exponent - 1, '0');
-        return std::copy_n(digits, count, text);
-    }
-    const int whole = exponent + 1;
-    text = std::copy_n(digits, std::min(count, whole), text);
-    if (count <= whole) return std::fill_n(text, whole - count, '0');
-    *text++ = '.';
-    return std::copy(digits + whole, digits + count, text);
+    if (char* end = short_decimal(magnitude, text)) return end;
+    return std::to_chars(text, text + kDoubleDigits + sizeof ".e+308", magnitude, std::chars_format::general,
+                         kDoubleDigits)
+        .ptr;
 }
 
 Error to_text(Call& call) {
