@@ -189,7 +189,7 @@ Operator::Operator(uint32_t type, const Location& at)
 // The shortcuts hold while String's "+" and "<<" are the built-in ones and it has no "fini" of a script,
 // so a String of that very class, without methods of its own, would run them. The new String that "+"
 // makes may be the left one itself when nobody else has that or could tell it from a new one.
-Value Operator::join(Value& left, std::string_view right) const {
+Value Operator::join(Value& left, std::string_view right, int64_t replaced) const {
     if (!joins_ || !runtime.shortcuts || left.kind() != Kind::Object) return {};
     const Object* object = left.object();
     StringData* text = left.as<String>();
@@ -199,7 +199,7 @@ Value Operator::join(Value& left, std::string_view right) const {
         text->append(right);
         return left.share();
     }
-    if (is_private(left)) {
+    if (is_private(left, replaced)) {
         text->append_as_sum(right);
         return std::move(left);
     }
@@ -207,15 +207,15 @@ Value Operator::join(Value& left, std::string_view right) const {
     return sum.error() ? Value() : std::move(sum.value());
 }
 
-Value Operator::join(Value& left, Value& right) const {
+Value Operator::join(Value& left, Value& right, int64_t replaced) const {
     const StringData* text = joins_ ? right.as<String>() : nullptr;
-    return text ? join(left, text->view()) : Value();
+    return text ? join(left, text->view(), replaced) : Value();
 }
 
-Value Operator::apply(Parser& parser, Value& left, Value right) {
+Value Operator::apply(Parser& parser, Value& left, Value right, int64_t replaced) {
     if (const Glimpse result = calculate(left.glimpse(), right.glimpse()); result.kind != Kind::None)
         return value_of(result);
-    if (Value joined = join(left, right); !joined.is_nothing()) return joined;
+    if (Value joined = join(left, right, replaced); !joined.is_nothing()) return joined;
     return call(parser, left, std::move(right));
 }
 

@@ -23,11 +23,12 @@ public:
     }
 
     // What String's own "+" or "<<" gives, worked out here; nothing when the method has to be called.
-    Value join(Value& left, std::string_view right) const;
-    Value join(Value& left, Value& right) const;
+    // `replaced` holders of the left operand are about to hold the result instead.
+    Value join(Value& left, std::string_view right, int64_t replaced = 0) const;
+    Value join(Value& left, Value& right, int64_t replaced = 0) const;
 
     // The one or the other.
-    Value apply(Parser& parser, Value& left, Value right);
+    Value apply(Parser& parser, Value& left, Value right, int64_t replaced = 0);
 
     // Evaluates the right operand, which must yield something.
     Value operand(Parser& parser, Node* node) const {
