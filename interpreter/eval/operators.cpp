@@ -111,8 +111,9 @@ private:
 template <uint32_t kOp>
 class BinaryWithNumberText final : public Binary {
 public:
-    BinaryWithNumberText(Node* left, Node* right, Node* number, const Location& call_at, const Location& at)
-        : Binary(kOp, left, right, at), number_(number), to_s_(intern("to_s"), call_at) {}
+    // The call of "to_s" is this node's own, so it has no right operand of its own.
+    BinaryWithNumberText(Node* left, Node* number, const Location& call_at, const Location& at)
+        : Binary(kOp, left, nullptr, at), number_(number), to_s_(intern("to_s"), call_at) {}
 
     Value evaluate(Parser& parser) override {
         Value left = left_->evaluate(parser);
@@ -235,17 +236,19 @@ bool is_to_s(const zav_ast_t& tree) {
 
 Node* Compiler::binary(const zav_ast_t& tree) {
     Node* left = required(tree.child1);
-    Node* right = required(tree.child2);
+    const zav_ast_t* operand = tree.child2;
     return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
         if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
-            const zav_ast_t& operand = *tree.child2;
-            if (operand.type == AST_TYPE_STRING)
-                return make<BinaryWithText<kOp>>(left, right, symbol_of(operand).name, location_of(tree));
-            if (is_to_s(operand)) {
-                return make<BinaryWithNumberText<kOp>>(left, right, required(operand.child1),
-                                                       location_of(operand), location_of(tree));
+            if (operand && is_to_s(*operand)) {
+                return make<BinaryWithNumberText<kOp>>(left, required(operand->child1), location_of(*operand),
+                                                       location_of(tree));
+            }
+            if (operand && operand->type == AST_TYPE_STRING) {
+                return make<BinaryWithText<kOp>>(left, required(operand), symbol_of(*operand).name,
+                                                 location_of(tree));
             }
         }
+        Node* right = required(operand);
         if (is_leaf(left) && is_leaf(right)) return make<BinaryOfLeaves<kOp>>(left, right, location_of(tree));
         return make<BinaryOf<kOp>>(left, right, location_of(tree));
     });
