@@ -35,12 +35,13 @@ namespace {
 // The methods whose work the evaluator does itself, for as long as scripts leave them alone.
 void watch_shortcut_methods() {
     for (zavkl_obj_t* klass : {ZavIntegerClass, ZavFloatClass}) {
-        watch_methods(klass, {"init", "+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", "-@", "<=>", "<",
-                              ">", "<=", ">=", "==", "!="});
+        watch_methods(klass, {"init", "+",  "-",   "*", "/", "%",  "&",  "|",  "^",  "<<",
+                              ">>",   "-@", "<=>", "<", ">", "<=", ">=", "==", "!=", "to_s"});
     }
     watch_methods(ZavBigIntegerClass, {"init"});
     watch_methods(ZavNilClass, {"init", "==", "!="});
-    for (zavkl_obj_t* klass : {ZavTrueClass, ZavFalseClass, ZavStringClass}) watch_methods(klass, {"init"});
+    for (zavkl_obj_t* klass : {ZavTrueClass, ZavFalseClass}) watch_methods(klass, {"init"});
+    watch_methods(ZavStringClass, {"init", "+", "<<"});
     for (zavkl_obj_t* klass : {ZavArrayClass, ZavFVectorClass, ZavIVectorClass, ZavFMatrixClass}) {
         watch_methods(klass, {"init", "[]", "[]=", "count", "size"});
     }

@@ -5,10 +5,14 @@
 #include <zav/method.h>
 #include <zavml/scalar.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <numbers>
 #include <zavxx/text.hpp>
 
 #include "classes/numbers/operations.hpp"
+#include "classes/numbers/text.hpp"
 
 zavkl_obj_t* ZavFloatClass = nullptr;
 
@@ -28,10 +32,48 @@ Error bytes(Call& call) {
     return call.answer_text(text.view());
 }
 
+// The text of a magnitude that a decimal of at most kDoubleDigits significant digits reads back as, with
+// the least digits after the point; null for any other. Rounding the magnitude to that precision, as
+// "%.*g" does, gives those very digits. Only from 1e-4 to below 1e15, where "%.*g" writes no exponent.
+char* short_decimal(double magnitude, char* text) {
+    constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    constexpr double kDigitsBeyond = 1e15;  // a power of ten exact in a double
+    if (!(magnitude >= 1e-4 && magnitude < kDigitsBeyond)) return nullptr;
+    for (size_t point = 0; point < std::size(kPowers); ++point) {
+        const double scaled = magnitude * kPowers[point];
+        if (scaled >= kDigitsBeyond) return nullptr;
+        const double digits = std::round(scaled);
+        if (digits / kPowers[point] != magnitude) continue;
+
+        char written[kDoubleDigits];
+        const auto count = static_cast<size_t>(
+            std::to_chars(written, std::end(written), static_cast<int64_t>(digits)).ptr - written);
+        if (count <= point) {
+            text = std::fill_n(std::copy_n("0.", 2, text), point - count, '0');
+            return std::copy_n(written, count, text);
+        }
+        text = std::copy_n(written, count - point, text);
+        if (point == 0) return text;
+        *text++ = '.';
+        return std::copy(written + count - point, written + count, text);
+    }
+    return nullptr;
+}
+
+// What "%.*g" with kDoubleDigits gives through the kernel's formatter, which writes a sign only below zero.
+char* g_text(double x, char* text) {
+    if (x < 0) *text++ = '-';
+    const double magnitude = std::abs(x);
+    if (char* end = short_decimal(magnitude, text)) return end;
+    return std::to_chars(text, text + kDoubleDigits + sizeof ".e+308", magnitude, std::chars_format::general,
+                         kDoubleDigits)
+        .ptr;
+}
+
 Error to_text(Call& call) {
-    char text[kDoubleDigits + sizeof "-.e+308"];
-    zavkl_str_snprintf(text, sizeof text, "%.*g", kDoubleDigits, *ZAV_TRY(call.receiver<Float>()));
-    return answer_with_point(call, text);
+    NumberText room;
+    return call.answer_text(float_text(*ZAV_TRY(call.receiver<Float>()), room));
 }
 
 // A BigInteger or BigFloat that no normal double stands for is near to no Float.
@@ -66,6 +108,18 @@ constexpr Method kMethods[] = {
     {"**", power<Float>},
     {"eq_eps", eq_eps},
 };
+
+}  // namespace
+
+std::string_view float_text(double x, NumberText& room) {
+    char* end = g_text(x, room.data());
+    // A whole number keeps a point, so that it reads back as a Float.
+    if (std::all_of(room.data() + (x < 0), end, [](char c) { return c >= '0' && c <= '9'; }))
+        end = std::copy_n(".0", 2, end);
+    return {room.data(), end};
+}
+
+namespace {
 
 Error define() {
     ZAV_TRY(register_type(Float::kType, "float"));

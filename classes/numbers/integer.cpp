@@ -6,9 +6,11 @@
 #include <zavkl/str.h>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 
 #include "classes/numbers/operations.hpp"
+#include "classes/numbers/text.hpp"
 
 zavkl_obj_t* ZavIntegerClass = nullptr;
 zavkl_obj_t* ZavIntZeroObject = nullptr;
@@ -21,6 +23,10 @@ constexpr char kCannotInitialize[] = "Cannot initialize Integer class.";
 constexpr int64_t kValueBits = std::numeric_limits<int64_t>::digits;
 
 Result<Value> text_in_base(int64_t x, int64_t base) {
+    if (base == kDecimal) {
+        NumberText room;
+        return make_string(integer_text(x, room));
+    }
     constexpr int64_t kMinBase = 2;
     constexpr int64_t kMaxBase = 62;
     if (base < kMinBase || base > kMaxBase) return fail(ZavOutOfRangeEC, "Base must be between 2 and 62.");
@@ -74,6 +80,14 @@ Result<Value> shift_left(int64_t x, int64_t count) {
 Error complement(Call& call) {
     return call.answer(make_number(~*ZAV_TRY(call.receiver<Integer>())));
 }
+
+}  // namespace
+
+std::string_view integer_text(int64_t x, NumberText& room) {
+    return {room.data(), std::to_chars(room.data(), room.data() + room.size(), x).ptr};
+}
+
+namespace {
 
 constexpr Method kMethods[] = {
     {"init", init<Integer>, kLifecycle},

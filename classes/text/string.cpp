@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/native/call.hpp"
+#include "engine/objects/blocks.hpp"
 
 zavkl_obj_t* ZavStringClass = nullptr;
 
@@ -24,13 +25,41 @@ constexpr const char* kCannotCreate = "Cannot create string.";
 
 // The recorded capacity grows by just what an append needs. The block behind it doubles, or a long run
 // of appends would take quadratic time; above a megabyte the allocator grows blocks by remapping them.
+// The block is always the one for the recorded capacity, so the capacity tells where it came from.
+constexpr size_t kSmallest = 32;
+
 size_t block_size(size_t capacity) {
-    constexpr size_t kSmallest = 24;
     constexpr size_t kLargeStep = size_t{1} << 20;
     if (capacity <= 1) return 0;
     if (capacity <= kSmallest) return kSmallest;
     return capacity <= kLargeStep ? std::bit_ceil(capacity)
                                   : (capacity + kLargeStep - 1) / kLargeStep * kLargeStep;
+}
+
+// Most texts are short and short-lived: their blocks come from a free list, not from malloc.
+Blocks<kSmallest> short_blocks;
+
+char* checked(void* block) {
+    if (!block) {
+        malfunction({}, "Cannot allocate memory for string.");
+        std::abort();
+    }
+    return static_cast<char*>(block);
+}
+
+// A block of `size` bytes in place of `old`, of `old_size`, with its first `kept` bytes.
+char* new_block(char* old, size_t old_size, size_t size, size_t kept) {
+    if (old_size != kSmallest && size != kSmallest)
+        return checked(std::realloc(old_size ? old : nullptr, size));
+    char* block = size == kSmallest ? static_cast<char*>(short_blocks.take()) : checked(std::malloc(size));
+    if (old_size == 0) return block;
+    std::memcpy(block, old, kept);
+    if (old_size == kSmallest) {
+        short_blocks.give(old);
+    } else {
+        std::free(old);
+    }
+    return block;
 }
 
 // A script's "init" may change other Strings, so their texts are read only after this.
@@ -129,28 +158,49 @@ constexpr Method kMethods[] = {
 void StringData::append(std::string_view text) {
     if (text.empty()) return;
     if (record_.capacity - record_.length <= text.size()) {
-        const size_t old_size = block_size(record_.capacity);
-        record_.capacity += text.size() + 1;
-        if (record_.capacity > old_size) {
-            const size_t offset =
-                reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(record_.buf);
-            record_.buf = static_cast<char*>(
-                std::realloc(old_size ? record_.buf : nullptr, block_size(record_.capacity)));
-            if (!record_.buf) {
-                malfunction({}, "Cannot allocate memory for string.");
-                std::abort();
-            }
-            if (offset < record_.length) text = {record_.buf + offset, text.size()};
-        }
+        const size_t offset =
+            reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(record_.buf);
+        set_capacity(record_.capacity + text.size() + 1);
+        if (offset < record_.length) text = {record_.buf + offset, text.size()};
     }
     std::memcpy(record_.buf + record_.length, text.data(), text.size());
     record_.length += text.size();
     record_.buf[record_.length] = '\0';
 }
 
+void StringData::append_as_sum(std::string_view text) {
+    const auto room_for = [](size_t length) { return length ? length + 1 : 0; };
+    const size_t capacity = 1 + room_for(record_.length) + room_for(text.size());
+    if (capacity == 1) return reset();
+    set_capacity(capacity);
+    std::memcpy(record_.buf + record_.length, text.data(), text.size());
+    record_.length += text.size();
+    record_.buf[record_.length] = '\0';
+}
+
+void StringData::set_capacity(size_t capacity) {
+    const size_t old_size = block_size(record_.capacity);
+    const size_t size = block_size(capacity);
+    record_.capacity = capacity;
+    if (size != old_size) record_.buf = new_block(record_.buf, old_size, size, record_.length + 1);
+}
+
 void StringData::reset() {
-    if (record_.buf != no_text_) std::free(record_.buf);
+    const size_t size = block_size(record_.capacity);
+    if (size == kSmallest) {
+        short_blocks.give(record_.buf);
+    } else if (size != 0) {
+        std::free(record_.buf);
+    }
     record_ = {no_text_, 1, 0};
+}
+
+Result<Value> string_sum(std::string_view first, std::string_view second) {
+    Value string = ZAV_TRY(empty_string());
+    StringData* sum = string.as<String>();
+    sum->append(first);
+    sum->append_as_sum(second);
+    return string;
 }
 
 Result<Value> make_string(std::string_view text) {

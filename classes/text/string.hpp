@@ -21,10 +21,18 @@ public:
 
     // The text may be this String's own.
     void append(std::string_view text);
+
+    // Makes this String what "+" would make of it and `text`, which is not its own: the same text and the
+    // same recorded capacity as a new String. For a String that nobody else can see.
+    void append_as_sum(std::string_view text);
+
     void reset();
 
 private:
     static inline char no_text_[1] = "";
+
+    // Records the capacity, and gives the buffer the block that belongs to it; the text stays.
+    void set_capacity(size_t capacity);
 
     [[maybe_unused]] zav_string_t* cell_ = &record_;
     zav_string_t record_{no_text_, 1, 0};
@@ -35,5 +43,9 @@ struct String {
     static constexpr uint32_t kType = ZAV_DTYPE_STRING;
     static zavkl_obj_t* klass() { return ZavStringClass; }
 };
+
+// What String's "+" gives for the two texts, which may belong to other Strings. Only while the shortcuts
+// hold: no "init" then runs that could change them.
+Result<Value> string_sum(std::string_view first, std::string_view second);
 
 }  // namespace zav

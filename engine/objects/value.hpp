@@ -136,6 +136,17 @@ private:
     } as_{};
 };
 
+// Whether the value is an object that nobody but this Value has or could tell from a new one: no other
+// pin, no variables, listeners, marks or flags, and no holder but `replaced`, which the caller is about to
+// give something else; with none, its address was never shown either. While the shortcuts hold, such an
+// object may become the result that would otherwise be a new object of its class.
+inline bool is_private(Value& value, int64_t replaced = 0) {
+    if (value.kind() != Kind::Object) return false;
+    const Object* object = value.object();
+    return object->pins == 1 && object->uses == replaced && !object->extras && !object->rare &&
+           !object->unheld_place && !object->marks && !object->flags && !object->variables.has_storage();
+}
+
 // One argument of a call: a single value, and its label if it has one.
 struct Argument {
     Value value;

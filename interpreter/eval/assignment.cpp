@@ -147,7 +147,8 @@ private:
         Value result = [&] {
             Value current = slot.entry->cell.get();
             current.make_single();
-            return operator_.apply(parser, current, std::move(operand));
+            // Nobody sees the variable change, so `text += more` may grow a String that only it holds.
+            return operator_.apply(parser, current, std::move(operand), slot.entry->variable ? 0 : 1);
         }();
         if (result.is_raised() || result.is_nothing()) return result;
         Value outcome = store_again(owner, place_, result.share(), operator_.location(), parser);

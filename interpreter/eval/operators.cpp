@@ -1,7 +1,13 @@
 // Binary and unary operators. Each is a method of its left or only operand.
+//
+// Between numbers the evaluator works out the everyday cases itself, and so it does for String's "+" and
+// "<<": a chain of "+" that starts with a new String grows that one String, and a literal text on the
+// right is read where it is, without a String of its own.
 #include "interpreter/eval/operators.hpp"
 
 #include "classes/elements.hpp"
+#include "classes/numbers/text.hpp"
+#include "classes/text/string.hpp"
 #include "interpreter/eval/compiler.hpp"
 
 namespace zav::eval {
@@ -21,14 +27,26 @@ protected:
         Value left = left_->evaluate(parser);
         if (left.is_raised()) return left;
         left.make_single();
+        return evaluate_right<kOp>(parser, left);
+    }
+
+    template <uint32_t kOp>
+    Value evaluate_right(Parser& parser, Value& left) {
         Value right = operator_.operand(parser, right_);
         if (right.is_raised()) return right;
+        return combine<kOp>(parser, left, std::move(right));
+    }
+
+    template <uint32_t kOp>
+    Value combine(Parser& parser, Value& left, Value right) {
         const Glimpse result =
             runtime.shortcuts ? calculate<kOp>(left.glimpse(), right.glimpse()) : Glimpse{};
-        if constexpr (kOp == AST_TYPE_LSHIFT) {
-            if (result.kind == Kind::None) return append_or_send(parser, left, std::move(right));
+        if (result.kind != Kind::None) return value_of(result);
+        if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
+            if (Value joined = operator_.join(left, right); !joined.is_nothing()) return joined;
         }
-        return result.kind != Kind::None ? value_of(result) : operator_.call(parser, left, std::move(right));
+        if constexpr (kOp == AST_TYPE_LSHIFT) return append_or_send(parser, left, std::move(right));
+        return operator_.call(parser, left, std::move(right));
     }
 
     // `array << value` where the left side shows a plain Array, without the call of its "<<". False, with
@@ -102,6 +120,62 @@ public:
     }
 };
 
+// `text + "literal"` and `text << "literal"`.
+template <uint32_t kOp>
+class BinaryWithText final : public Binary {
+public:
+    BinaryWithText(Node* left, Node* right, std::string_view text, const Location& at)
+        : Binary(kOp, left, right, at), text_(text) {}
+
+    Value evaluate(Parser& parser) override {
+        Value left = left_->evaluate(parser);
+        if (left.is_raised()) return left;
+        left.make_single();
+        if (Value joined = operator_.join(left, text_); !joined.is_nothing()) return joined;
+        return evaluate_right<kOp>(parser, left);
+    }
+
+private:
+    std::string text_;
+};
+
+// `text + x.to_s()` and `text << x.to_s()`: the text of an Integer or a Float goes straight into the
+// String, while their "to_s" is the built-in one.
+template <uint32_t kOp>
+class BinaryWithNumberText final : public Binary {
+public:
+    // The call of "to_s" is this node's own, so it has no right operand of its own.
+    BinaryWithNumberText(Node* left, Node* number, const Location& call_at, const Location& at)
+        : Binary(kOp, left, nullptr, at), number_(number), to_s_(intern("to_s"), call_at) {}
+
+    Value evaluate(Parser& parser) override {
+        Value left = left_->evaluate(parser);
+        if (left.is_raised()) return left;
+        left.make_single();
+        Value number = number_->evaluate(parser);
+        if (number.is_raised()) return number;
+        number.make_single();
+        if (runtime.shortcuts) {
+            const Glimpse value = number.glimpse();
+            NumberText room;
+            const std::string_view text = value.kind == Kind::Integer ? integer_text(value.integer(), room)
+                                          : value.kind == Kind::Float ? float_text(value.real(), room)
+                                                                      : std::string_view();
+            if (!text.empty()) {
+                if (Value joined = operator_.join(left, text); !joined.is_nothing()) return joined;
+            }
+        }
+        Value right = to_s_.send(parser, number, Arguments());
+        if (right.is_raised()) return right;
+        if (right.is_nothing()) return operator_.no_operand(parser);
+        return combine<kOp>(parser, left, std::move(right));
+    }
+
+private:
+    Node* number_;
+    Message to_s_;
+};
+
 class Unary final : public Node {
 public:
     Unary(uint32_t type, Node* operand, const Location& at)
@@ -141,11 +215,41 @@ Operator::Operator(uint32_t type, const Location& at)
                                      return Calculation(
                                          [](Glimpse a, Glimpse b) { return eval::calculate<kOp>(a, b); });
                                  })),
-      message_(intern(op_to_ms(type)), at) {}
+      message_(intern(op_to_ms(type)), at) {
+    const uint32_t op = with_operator(type, []<uint32_t kOp> { return kOp; });
+    if (op == AST_TYPE_PLUS || op == AST_TYPE_LSHIFT) joins_ = op;
+}
 
-Value Operator::apply(Parser& parser, Value& left, Value right) {
+// The shortcuts hold while String's "+" and "<<" are the built-in ones and it has no "fini" of a script,
+// so a String of that very class, without methods of its own, would run them. The new String that "+"
+// makes may be the left one itself when nobody else has that or could tell it from a new one.
+Value Operator::join(Value& left, std::string_view right, int64_t replaced) const {
+    if (!joins_ || !runtime.shortcuts || left.kind() != Kind::Object) return {};
+    const Object* object = left.object();
+    StringData* text = left.as<String>();
+    if (object->klass != as_object(ZavStringClass) || (object->marks & Object::kOwnLookup) || !text)
+        return {};
+    if (joins_ == AST_TYPE_LSHIFT) {
+        text->append(right);
+        return left.share();
+    }
+    if (is_private(left, replaced)) {
+        text->append_as_sum(right);
+        return std::move(left);
+    }
+    Result<Value> sum = string_sum(text->view(), right);
+    return sum.error() ? Value() : std::move(sum.value());
+}
+
+Value Operator::join(Value& left, Value& right, int64_t replaced) const {
+    const StringData* text = joins_ ? right.as<String>() : nullptr;
+    return text ? join(left, text->view(), replaced) : Value();
+}
+
+Value Operator::apply(Parser& parser, Value& left, Value right, int64_t replaced) {
     if (const Glimpse result = calculate(left.glimpse(), right.glimpse()); result.kind != Kind::None)
         return value_of(result);
+    if (Value joined = join(left, right, replaced); !joined.is_nothing()) return joined;
     return call(parser, left, std::move(right));
 }
 
@@ -153,10 +257,31 @@ Value Operator::no_operand(Parser& parser) const {
     return raise(ZavArgumentErrorClass, "No argument is given.", location(), parser);
 }
 
+namespace {
+
+// `x.to_s()`, without arguments or a block.
+bool is_to_s(const zav_ast_t& tree) {
+    return tree.type == AST_TYPE_METHOD_CALL && !tree.child2 && tree.child1 &&
+           std::string_view(Compiler::symbol_of(tree).name) == "to_s";
+}
+
+}  // namespace
+
 Node* Compiler::binary(const zav_ast_t& tree) {
     Node* left = required(tree.child1);
-    Node* right = required(tree.child2);
+    const zav_ast_t* operand = tree.child2;
     return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
+        if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
+            if (operand && is_to_s(*operand)) {
+                return make<BinaryWithNumberText<kOp>>(left, required(operand->child1), location_of(*operand),
+                                                       location_of(tree));
+            }
+            if (operand && operand->type == AST_TYPE_STRING) {
+                return make<BinaryWithText<kOp>>(left, required(operand), symbol_of(*operand).name,
+                                                 location_of(tree));
+            }
+        }
+        Node* right = required(operand);
         if (is_leaf(left) && is_leaf(right)) return make<BinaryOfLeaves<kOp>>(left, right, location_of(tree));
         return make<BinaryOf<kOp>>(left, right, location_of(tree));
     });

@@ -22,8 +22,13 @@ public:
         return message_.send(parser, left, std::move(right));
     }
 
+    // What String's own "+" or "<<" gives, worked out here; nothing when the method has to be called.
+    // `replaced` holders of the left operand are about to hold the result instead.
+    Value join(Value& left, std::string_view right, int64_t replaced = 0) const;
+    Value join(Value& left, Value& right, int64_t replaced = 0) const;
+
     // The one or the other.
-    Value apply(Parser& parser, Value& left, Value right);
+    Value apply(Parser& parser, Value& left, Value right, int64_t replaced = 0);
 
     // Evaluates the right operand, which must yield something.
     Value operand(Parser& parser, Node* node) const {
@@ -38,6 +43,7 @@ public:
 
 private:
     Calculation calculation_;
+    uint32_t joins_ = 0;  // AST_TYPE_PLUS or AST_TYPE_LSHIFT, the operators that join Strings
     Message message_;
 };
 

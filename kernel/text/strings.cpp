@@ -1,7 +1,9 @@
 // Measuring, comparing, copying and editing byte strings.
 #include <zavkl/str.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "kernel/text/bytes.hpp"
 
@@ -50,9 +52,19 @@ uint32_t zavkl_str_len(const char* text) {
     return static_cast<uint32_t>(std::strlen(text));
 }
 
+// Eight bytes at a time: a continuation byte has its top bit set and the next one clear.
 size_t zavkl_str_utf8_len(const char* text) {
+    constexpr uint64_t kTopBits = 0x8080808080808080;
+    constexpr uint64_t kOnes = 0x0101010101010101;
     const std::string_view bytes = text;
-    return bytes.size() - std::ranges::count_if(bytes, is_utf8_continuation);
+    std::string_view rest = bytes;
+    size_t continuations = 0;
+    for (; rest.size() >= sizeof(uint64_t); rest.remove_prefix(sizeof(uint64_t))) {
+        uint64_t word = 0;
+        std::memcpy(&word, rest.data(), sizeof word);
+        continuations += ((word & ~(word << 1) & kTopBits) >> 7) * kOnes >> 56;
+    }
+    return bytes.size() - continuations - std::ranges::count_if(rest, is_utf8_continuation);
 }
 
 int zavkl_str_stricmp(const char* a, const char* b) {

@@ -3,6 +3,9 @@
 #include <zav/string.h>
 #include <zav/symbol.h>
 
+#include <cstring>
+#include <tuple>
+
 #include "tests/engine/fixture.hpp"
 
 namespace zav::test {
@@ -84,6 +87,41 @@ TEST_F(Strings, GrowByWhatEachAppendNeeds) {
     EXPECT_THAT(record.buf, testing::MatchesRegex("(abc){16}"));
     EXPECT_EQ(code_of(zav_strc_append(text, create())), ZavWrongObjTypeEC);
     EXPECT_EQ(record.length, 48U);
+}
+
+// However the evaluator joins them, a sum holds what a new String of the two texts would hold.
+TEST_F(Strings, SumsAreRecordedAsNewStrings) {
+    const auto record_of = [&](const std::string& expression) {
+        return **static_cast<zav_string_t**>(zav_obj_get_data(evaluate(expression), ZAV_DTYPE_STRING));
+    };
+    run_script("a = \"abc\"\nb = \"\"\n");
+    const std::tuple<const char*, const char*, size_t> cases[] = {
+        {"a + \"de\"", "abcde", 8},
+        {"a + b", "abc", 5},
+        {"b + b", "", 1},
+        {"\"\" + \"\" + \"x\"", "x", 3},
+        {"\"row \" + 12.to_s() + \";\"", "row 12;", 10},
+        {"a + a + a + a + a + a + a + a + a + a + a + a", "abcabcabcabcabcabcabcabcabcabcabcabc", 39},
+        {"(a + b) << a << \"!\"", "abcabc!", 9},
+    };
+    for (const auto& [expression, text, capacity] : cases) {
+        const zav_string_t record = record_of(expression);
+        EXPECT_EQ(std::string(record.buf), text) << expression;
+        EXPECT_EQ(record.length, std::strlen(text)) << expression;
+        EXPECT_EQ(record.capacity, capacity) << expression;
+    }
+}
+
+// A String's own "+" and "<<" come before what the evaluator does for String's.
+TEST_F(Strings, OwnOperatorsAreCalled) {
+    zavkl_obj_t* text = string("a");
+    ASSERT_OK(zav_obj_add_method(text, "+", noting("+"), nullptr, nullptr));
+    ASSERT_OK(zav_obj_add_method(text, "<<", noting("<<"), nullptr, nullptr));
+    run_with(text, "it + \"b\"; it << \"c\"; it + it; x = it; x += \"d\"; it << it");
+    EXPECT_EQ(take_events(), "+<<++<<");
+    const char* held = nullptr;
+    EXPECT_OK(zav_strc_get_str(text, &held));
+    EXPECT_STREQ(held, "a");
 }
 
 TEST_F(Strings, AreCopiedOutUnlessTheyAreEmpty) {

@@ -7,6 +7,13 @@
 #include <zav/math.h>
 #include <zav/rational.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "tests/engine/fixture.hpp"
 
 namespace zav::test {
@@ -41,6 +48,32 @@ TEST_F(Numbers, AreReadFromText) {
     for (const auto& [create, text, expected] : cases) {
         EXPECT_EQ(outcome(create(&made, text, 0, nullptr, pool(), pool())), expected);
     }
+}
+
+// A Float's text is C's "%.15g", with a point kept on whole numbers and no sign on a negative zero.
+TEST_F(Numbers, FloatTextsAreThoseOfPrintf) {
+    std::vector<double> values = {0.5,   -2.0,   1e14,   1e15,    123456789012345.0, 999999999999999.9,
+                                  1e-4,  1e-5,   0.1,    0.3,     1.0 / 3,           -0.0,
+                                  1e308, -1e300, 2.5e-5, 12345.0, 0.000123,          1.5e15};
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 2000; ++i) {
+        values.push_back(std::bit_cast<double>(random()));
+        values.push_back(static_cast<double>(random() % 100000) / 64 * std::pow(10.0, i % 40 - 20));
+        values.push_back(static_cast<double>(i) * 0.1);
+    }
+    std::string script;
+    std::string expected;
+    for (const double value : values) {
+        if (!std::isnormal(value) && value != 0) continue;
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17e", value);
+        script += "print((" + std::string(text) + ").to_s())\n";
+        std::snprintf(text, sizeof text, "%.15g", value == 0 ? 0.0 : value);
+        expected += text;
+        if (std::strspn(text, "-0123456789") == std::strlen(text)) expected += ".0";
+        expected += "\n";
+    }
+    EXPECT_EQ(run_script(script), expected);
 }
 
 TEST_F(Numbers, CrossToGmpWithin63Bits) {

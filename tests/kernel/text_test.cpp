@@ -88,6 +88,10 @@ TEST(Strings, CopiesComparesAndEdits) {
     EXPECT_LT(zavkl_str_stricmp("ABC", "abd"), 0);
     EXPECT_GT(zavkl_str_stricmp("a", "\xC3"), 0);
     EXPECT_EQ(zavkl_str_utf8_len("a\u00E9\u263A"), 3u);
+    std::string every_byte;
+    for (int byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+    for (size_t start = 0; start < 9; ++start)  // the 64 continuation bytes at each place in a word
+        EXPECT_EQ(zavkl_str_utf8_len(every_byte.c_str() + start), 255 - start - 64);
 
     EXPECT_STREQ(Malloced<char>(zavkl_str_replace("a.b.c", ".", "")).get(), "ab.c");
     EXPECT_STREQ(Malloced<char>(zavkl_str_replace_all("aaa", "a", "aa")).get(), "aaaaaa");
