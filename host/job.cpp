@@ -4,17 +4,20 @@
 // learns so and fails too (the processes have parted ways). So all leave together, and they compare
 // their reasons as they do. Process 0 tells of a parting once; every other reason is told once, with the
 // processes that failed for it.
+//
+// Errors that a process carried on from, as under --keep-going or at the prompt, are compared in the same
+// exchange: process 0 has shown its own, and each that only others met is told once, with the processes
+// that met it, by the lowest of them.
 #include "host/job.hpp"
 
 #include <zav/config.h>
-#include <zavkl/util.h>
+#include <zav/session.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zav {
@@ -23,46 +26,94 @@ namespace {
 // Every other fingerprint is odd.
 constexpr int kParted = 2;
 
-// The text with every address or number of an object ("0x55d4c2a1b2c0", "obj #94151717437168") made
-// "#": they differ from process to process. Shorter numbers are taken to mean something.
-std::string without_addresses(std::string_view text) {
-    constexpr size_t kShortest = 6;
-    std::string kept;
-    while (!text.empty()) {
-        const size_t prefix = text.starts_with("0x") ? 2 : text.starts_with('#') ? 1 : 0;
-        const auto digit = [&](unsigned char c) { return prefix == 2 ? std::isxdigit(c) : std::isdigit(c); };
-        size_t end = prefix;
-        while (prefix > 0 && end < text.size() && digit(text[end])) ++end;
-        if (prefix > 0 && end - prefix >= kShortest) {
-            kept += '#';
-            text.remove_prefix(end);
-        } else {
-            kept += text.front();
-            text.remove_prefix(1);
-        }
+// What each process brings to the leaving, in this order.
+constexpr int kFailure = 0;                           // the fingerprint of its reason, or 0 for success
+constexpr int kMet = 1;                               // the fingerprints of the errors kept, then 0s
+constexpr int kFurther = kMet + ZAV_SES_ERRORS_KEPT;  // how many others it met
+constexpr int kFurtherSum = kFurther + 1;             // and the sum of their fingerprints
+constexpr int kRecord = kFurtherSum + 1;
+
+// Everybody's records, in rank order.
+class Records {
+public:
+    Records() : numbers_(static_cast<size_t>(ZavMpiSize) * kRecord) {}
+
+    std::span<int> of(int rank) {
+        return std::span(numbers_).subspan(static_cast<size_t>(rank) * kRecord, kRecord);
     }
-    return kept;
-}
+    int* data() { return numbers_.data(); }
+
+    // Those whose records hold the number among the `count` numbers from `field` on.
+    std::vector<int> ranks_with(int number, int field, int count = 1) {
+        std::vector<int> ranks;
+        for (int rank = 0; rank < ZavMpiSize; ++rank) {
+            if (std::ranges::count(of(rank).subspan(field, count), number) > 0) ranks.push_back(rank);
+        }
+        return ranks;
+    }
+
+private:
+    std::vector<int> numbers_;
+};
 
 // 0 for success; otherwise the same number for the same reason.
 int fingerprint(const Outcome& outcome) {
-    if (!outcome.failed) return 0;
-    const std::string reason = without_addresses(outcome.reason);
-    return static_cast<int>(zavkl_util_crc32(0, reason.data(), reason.size()) | 1);
+    return outcome.failed ? static_cast<int>(zav_ses_error_fingerprint(outcome.reason.c_str())) : 0;
 }
 
 // "rank 2", "ranks 0 and 3", "ranks 0, 1 and 3".
-std::string ranks_of(const std::vector<int>& all, int fingerprint) {
-    std::vector<int> ranks;
-    for (int rank = 0; rank < ZavMpiSize; ++rank) {
-        if (all[rank] == fingerprint) ranks.push_back(rank);
-    }
+std::string text_of(const std::vector<int>& ranks) {
     std::string text = ranks.size() == 1 ? "rank " : "ranks ";
     for (size_t i = 0; i < ranks.size(); ++i) {
         if (i > 0) text += i + 1 == ranks.size() ? " and " : ", ";
         text += std::to_string(ranks[i]);
     }
     return text;
+}
+
+void tell_failure(const Outcome& outcome, int own, Records& all) {
+    if (own == 0 || own == kParted) return;
+    const std::vector<int> ranks = all.ranks_with(own, kFailure);
+    if (ranks.front() != ZavMpiRank) return;
+
+    const bool shown = outcome.shown && ZavMpiRank == 0;
+    if (std::ssize(ranks) == ZavMpiSize) {
+        if (!shown) std::fputs(outcome.reason.c_str(), stderr);
+    } else if (shown) {
+        std::fprintf(stderr, "zav: %s failed with the error shown.\n", text_of(ranks).c_str());
+    } else {
+        std::fprintf(stderr, "zav: %s failed:\n%s", text_of(ranks).c_str(), outcome.reason.c_str());
+    }
+}
+
+// Each process tells those of its errors that it met first, unless process 0 met them too. Process 0
+// tells of the others, which it has not seen, unless it met the same further errors itself.
+void tell_errors_met(Records& all) {
+    const zav_ses_errors_met_t& met = *zav_ses_errors_met();
+    for (int i = 0; i < met.count; ++i) {
+        const std::vector<int> ranks =
+            all.ranks_with(static_cast<int>(met.fingerprints[i]), kMet, ZAV_SES_ERRORS_KEPT);
+        if (ranks.front() == ZavMpiRank && ZavMpiRank != 0) {
+            std::fprintf(stderr, "zav: %s met:\n%s", text_of(ranks).c_str(), met.texts[i]);
+        }
+    }
+    if (ZavMpiRank != 0) return;
+    const auto further_of = [&](int rank) { return all.of(rank).subspan(kFurther, 2); };
+    std::vector<bool> told(ZavMpiSize);
+    for (int rank = 1; rank < ZavMpiSize; ++rank) {
+        if (told[rank] || all.of(rank)[kFurther] == 0 ||
+            std::ranges::equal(further_of(rank), further_of(0))) {
+            continue;
+        }
+        std::vector<int> ranks;
+        for (int other = rank; other < ZavMpiSize; ++other) {
+            if (!std::ranges::equal(further_of(other), further_of(rank))) continue;
+            ranks.push_back(other);
+            told[other] = true;
+        }
+        std::fprintf(stderr, "zav: %s met %d further errors, which are not told.\n", text_of(ranks).c_str(),
+                     all.of(rank)[kFurther]);
+    }
 }
 
 }  // namespace
@@ -82,26 +133,24 @@ bool Job::join(int& argc, char**& argv) {
 void Job::conclude(const Outcome& outcome) const {
     // A process that learnt of a parting while it ran failed because of it.
     const bool knew = zavmpiw_parting() != nullptr;
-    const int own = knew ? kParted : fingerprint(outcome);
-    std::vector<int> all(ZavMpiSize);
-    if (zavmpiw_leave(own, all.data()) != zavmpiw_mpi_success) {
+    Records all;
+    const std::span<int> own = all.of(ZavMpiRank);
+    own[kFailure] = knew ? kParted : fingerprint(outcome);
+    const zav_ses_errors_met_t& met = *zav_ses_errors_met();
+    for (int i = 0; i < met.count; ++i) own[kMet + i] = static_cast<int>(met.fingerprints[i]);
+    own[kFurther] = static_cast<int>(std::min<uint32_t>(met.further, INT32_MAX));
+    own[kFurtherSum] = static_cast<int>(met.further_sum);
+
+    const std::vector<int> record(own.begin(), own.end());
+    if (zavmpiw_leave(record.data(), kRecord, all.data()) != zavmpiw_mpi_success) {
         ZavExitStatus = EXIT_FAILURE;
         // Otherwise process 0 has shown the error that says so.
         if (ZavMpiRank == 0 && !(knew && outcome.shown)) {
             std::fprintf(stderr, "zav: the processes have parted ways: %s.\n", zavmpiw_parting());
         }
     }
-    if (own == 0 || own == kParted || std::ranges::find(all, own) - all.begin() != ZavMpiRank) return;
-
-    const bool shown = outcome.shown && ZavMpiRank == 0;
-    const std::string ranks = ranks_of(all, own);
-    if (std::ranges::count(all, own) == ZavMpiSize) {
-        if (!shown) std::fputs(outcome.reason.c_str(), stderr);
-    } else if (shown) {
-        std::fprintf(stderr, "zav: %s failed with the error shown.\n", ranks.c_str());
-    } else {
-        std::fprintf(stderr, "zav: %s failed:\n%s", ranks.c_str(), outcome.reason.c_str());
-    }
+    tell_errors_met(all);
+    tell_failure(outcome, record[kFailure], all);
 }
 
 }  // namespace zav

@@ -90,6 +90,26 @@ zavkl_error_t* zav_ses_local(zav_hostctx_t* host, uint32_t input_type, const cha
  * its last session set ZavExitStatus, shown or not; "" in a job of one. Good until the next session. */
 const char* zav_ses_failure_text(void);
 
+/* The most errors whose texts a process keeps, of those it carried on from. */
+enum { ZAV_SES_ERRORS_KEPT = 8 };
+
+/* The errors that this process showed in its last session, or in an MPI job would have shown on process 0,
+ * and then carried on from, so that the job can tell each once. Good until the next session. */
+typedef struct zav_ses_errors_met_t {
+    int count;                                  /* of those kept: the first distinct ones, in order */
+    const char* texts[ZAV_SES_ERRORS_KEPT];     /* whole lines, as process 0 shows them */
+    uint32_t fingerprints[ZAV_SES_ERRORS_KEPT]; /* of the texts */
+    uint32_t further;                           /* errors besides the kept ones and their repetitions */
+    uint32_t further_sum;                       /* of their fingerprints, wrapping around */
+} zav_ses_errors_met_t;
+
+/* Kept only in an MPI job; in a job of one process there is nobody to tell. */
+const zav_ses_errors_met_t* zav_ses_errors_met(void);
+
+/* An error's text as a number, the same on every process that met the error though the addresses and
+ * numbers of objects in it differ from process to process. Odd, and so never 0. */
+uint32_t zav_ses_error_fingerprint(const char* text);
+
 /* ---- Running ---- */
 
 /* Runs a session to its end, between its banners, and destroys it. Returns 0. */

@@ -113,9 +113,10 @@ void zavmpiw_input_line(void);
 int zavmpiw_input_wait(int waited_ms);
 
 /* Collective, and the last one: tells the others that this process is done and waits until all are. The
- * outcome is the caller's own (0 for success); outcomes receives everybody's, one per process in rank
- * order. Answers zavmpiw_err_parted if the processes parted ways before or while they left. */
-int zavmpiw_leave(int outcome, int* outcomes);
+ * outcome is the caller's own, `count` numbers with the same count on every process; outcomes receives
+ * everybody's, count numbers per process in rank order. Answers zavmpiw_err_parted if the processes
+ * parted ways before or while they left; the outcomes are exchanged all the same. */
+int zavmpiw_leave(const int* outcome, int count, int* outcomes);
 
 /* ---- Descriptions. Every text is terminated. ---- */
 

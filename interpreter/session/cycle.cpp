@@ -12,6 +12,7 @@
 #include "engine/dispatch/function.hpp"
 #include "engine/native/border.hpp"
 #include "interpreter/session/feed.hpp"
+#include "interpreter/session/met.hpp"
 #include "interpreter/session/output.hpp"
 #include "interpreter/session/session.hpp"
 #include "interpreter/syntax/scanner.hpp"
@@ -25,11 +26,13 @@ void count_error() {
 }
 
 void show_error(Error error) {
+    const ErrorShown shown(!ZavExitOnError);
     print_error(error);
     count_error();
 }
 
 void show_exception(Value& exception) {
+    const ErrorShown shown(!ZavExitOnExc);
     if (Error error = print_exception(exception)) show_error(error);
     if (ZavExitOnExc) ZavExitStatus = 1;
 }

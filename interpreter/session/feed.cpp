@@ -12,6 +12,7 @@
 #include <zavxx/error.hpp>
 
 #include "interpreter/session/feed.hpp"
+#include "interpreter/session/met.hpp"
 #include "interpreter/session/session.hpp"
 #include "interpreter/syntax/tree.hpp"
 
@@ -109,6 +110,7 @@ void yyerror(const zav_location_t* location, zav_parser_t* parser, void*, const 
         parser->line_number = line_number;
         if (++parser->line_errors > kShownErrorsPerLongLine) return;
     }
+    const ErrorShown shown(!ZavExitOnError);
     const auto length = static_cast<int>(parser->line_len);
 
     // At the end of the input the read that met it has zeroed the line, which then shows as empty.

@@ -82,10 +82,18 @@ void flush_and_malfunction(zavkl_error_t* chain) {
 std::string transcript;
 std::string failure_text;
 
+struct {
+    std::string* text = nullptr;
+    size_t most = 0;
+} copy;
+
 void transcribe(std::string_view text) {
     constexpr size_t kKept = size_t{16} * 1024;
     transcript.append(text);
     if (transcript.size() > 2 * kKept) transcript.erase(0, transcript.size() - kKept);
+    if (copy.text && copy.text->size() < copy.most) {
+        copy.text->append(text.substr(0, copy.most - copy.text->size()));
+    }
 }
 
 bool is_addressed(int rank) {
@@ -113,6 +121,10 @@ void unguard_output() {
 
 void restart_transcript() {
     if (ZavExitStatus == 0) transcript.clear();
+}
+
+void copy_transcript_to(std::string* text, size_t most) {
+    copy = {text, most};
 }
 
 void record_failure() {

@@ -3,6 +3,7 @@
 
 #include <zav/session.h>
 
+#include <string>
 #include <zavxx/error.hpp>
 
 namespace zav {
@@ -14,6 +15,10 @@ void unguard_output();
 // In an MPI job every process keeps the end of what it printed for process 0, so that one that fails can
 // say why. This drops what cannot be about a failure: call it where an error's text would begin.
 void restart_transcript();
+
+// Until it is called again, what is transcribed is also appended to the text, until that has `most` bytes.
+// Null for none.
+void copy_transcript_to(std::string* text, size_t most);
 
 // Makes the transcript what zav_ses_failure_text answers, unless a failure was recorded before.
 void record_failure();

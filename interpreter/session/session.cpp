@@ -14,6 +14,7 @@
 #include "engine/runtime/runtime.hpp"
 #include "interpreter/session/fanout.hpp"
 #include "interpreter/session/log.hpp"
+#include "interpreter/session/met.hpp"
 #include "interpreter/session/output.hpp"
 
 namespace zav {
@@ -138,6 +139,7 @@ zavkl_error_t* zav_ses_local(zav_hostctx_t* host, uint32_t input_type, const cha
                              uint32_t output_type, const char* output_name) {
     constexpr const char* kContext = "Cannot start local session.";
     forget_failure();
+    forget_errors_met();
     Session session = ZAV_TRY(create_session(host, host->pool), kContext);
     ZAV_TRY(set_up(*session, input_type, input_name, output_type, output_name), kContext);
     sessions.running.push_back(session.get());

@@ -6,6 +6,7 @@
 
 #include "engine/objects/value.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "interpreter/session/met.hpp"
 #include "interpreter/session/session.hpp"
 
 namespace zav {
@@ -27,7 +28,9 @@ void print_string(Value& string, int rank) {
     zav_ses_write_r(current_session(), rank, text.value().data(), text.value().size());
 }
 
+// An error printed by itself stops nothing.
 void print_error(Error error) {
+    const ErrorShown shown(true);
     zavkl_error_handle(error, zav_ses_errhandler, current_session());
     error.clear();
 }

@@ -5,8 +5,8 @@
 // for ever. So before each collective the processes exchange, on a communicator of the layer's own, what
 // each is about to do. When that differs nobody goes on to the collective: the job has parted ways, every
 // process knows it from the same table, and every later call fails at once. A process that leaves takes
-// part in exchanges as "ended" until all have ended. Then everybody has completed the same exchanges and
-// nothing is pending, so that MPI stops as usual.
+// part in exchanges as "ended" until all have ended, and then all exchange their outcomes. Then everybody
+// has completed the same exchanges and nothing is pending, so that MPI stops as usual.
 //
 // Input needs one more rule. A process that waits for a line that process 0 forwards would wait for
 // ever if the others wait in an exchange that it has passed over, since process 0 forwards nothing while
@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -47,7 +48,6 @@ constexpr size_t kCallSize = 56;
 // What a process brings to an exchange.
 struct Entry {
     int32_t kind = kNothing;
-    int32_t outcome = 0;  // for kEnd
     char call[kCallSize] = {};
 
     bool same_as(const Entry& other) const {
@@ -304,16 +304,18 @@ int zavmpiw_input_wait(int waited_ms) {
     return summoned ? settle(Entry{kInput}) : MPI_SUCCESS;
 }
 
-int zavmpiw_leave(int outcome, int* outcomes) {
-    outcomes[watch.rank] = outcome;
+int zavmpiw_leave(const int* outcome, int count, int* outcomes) {
+    std::copy_n(outcome, count, outcomes + static_cast<ptrdiff_t>(watch.rank) * count);
     if (!watching()) return MPI_SUCCESS;
     for (;;) {
         std::vector<Entry> all;
-        if (const int code = exchange(Entry{kEnd, outcome}, all); code != MPI_SUCCESS) return code;
-        if (unanimous(all)) {
-            for (int rank = 0; rank < watch.size; ++rank) outcomes[rank] = all[rank].outcome;
-            return parted();
-        }
+        if (const int code = exchange(Entry{kEnd}, all); code != MPI_SUCCESS) return code;
+        if (unanimous(all)) break;
         if (watch.parting.empty()) watch.parting = describe(all);
     }
+    // Everybody has ended and is here, so this collective cannot be met by another.
+    MPI_Request request = MPI_REQUEST_NULL;
+    int code = MPI_Iallgather(outcome, count, MPI_INT, outcomes, count, MPI_INT, watch.control, &request);
+    if (code == MPI_SUCCESS) code = wait_for(request, Entry{kEnd});
+    return code == MPI_SUCCESS ? parted() : code;
 }

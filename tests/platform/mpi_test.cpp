@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <zavmpiw/mpiw.h>
 
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -102,12 +103,14 @@ TEST_F(Mpi, ProcessesThatPartWaysAllFailAndLeaveTogether) {
     int value = 0;
     const int code =
         rank_ == 0 ? ZAVMPIW_MPI_Barrier(comm_) : ZAVMPIW_MPI_Bcast(&value, 1, zavmpiw_mpi_int, 0, comm_);
-    std::vector<int> outcomes(size_, -1), expected(size_);
-    std::iota(expected.begin(), expected.end(), 10);
+    // Two numbers from each process: its rank + 10, and its rank + 20.
+    const std::array outcome{rank_ + 10, rank_ + 20};
+    std::vector<int> outcomes(2 * size_, -1), expected;
+    for (int rank = 0; rank < size_; ++rank) expected.insert(expected.end(), {rank + 10, rank + 20});
     if (size_ == 1) {
         EXPECT_MPI(code);
         EXPECT_EQ(zavmpiw_parting(), nullptr);
-        EXPECT_MPI(zavmpiw_leave(10, outcomes.data()));
+        EXPECT_MPI(zavmpiw_leave(outcome.data(), 2, outcomes.data()));
         EXPECT_EQ(outcomes, expected);
         return;
     }
@@ -117,7 +120,7 @@ TEST_F(Mpi, ProcessesThatPartWaysAllFailAndLeaveTogether) {
     EXPECT_EQ(ZAVMPIW_MPI_Allreduce(&value, &value, 1, zavmpiw_mpi_int, zavmpiw_mpi_sum, comm_),
               zavmpiw_err_parted);
     EXPECT_EQ(ZAVMPIW_MPI_Send(&value, 1, zavmpiw_mpi_int, 0, 0, comm_), zavmpiw_err_parted);
-    EXPECT_EQ(zavmpiw_leave(rank_ + 10, outcomes.data()), zavmpiw_err_parted);
+    EXPECT_EQ(zavmpiw_leave(outcome.data(), 2, outcomes.data()), zavmpiw_err_parted);
     EXPECT_EQ(outcomes, expected);
 }
 
