@@ -40,6 +40,24 @@ PARTINGS = [
     (["prompt"], 3, SKIP.format(0), f"rank 0 waited for input, while ranks 1 and 2 {BARRIER}"),
 ]
 
+# Modes in which a process carries on after an error.
+CARRYING_ON = ["keep-going", "stdin", "prompt"]
+
+NOSUCH = "NoMethodError: Cannot find method 'nosuch' for obj #"
+
+# Errors that processes carry on from, each with its own address: (processes, script, the heading under
+# which each text is told on standard error, or None where process 0 shows it).
+ERRORS_MET = [
+    (4, "if MPI::Rank == 2 then x.nosuch() end\n", {NOSUCH: "zav: rank 2 met:"}),
+    (4, "if MPI::Rank % 2 == 1 then x.nosuch() end\n", {NOSUCH: "zav: ranks 1 and 3 met:"}),
+    (3, "x.nosuch()\n", {NOSUCH: None}),
+    (5, 'if MPI::Rank > 0 then x.nosuch() end\nif MPI::Rank % 2 == 0 then raise("Even") end\n'
+        'if MPI::Rank == 3 then raise("Three") end\n',
+     {NOSUCH: "zav: ranks 1, 2, 3 and 4 met:", "RuntimeError: Even": None,
+      "RuntimeError: Three": "zav: rank 3 met:"}),
+    (2, "1 + * 2\n", {"Error: syntax error": None}),
+]
+
 # Runs the command and tells on standard error how much processor time it took.
 CPU_TIME = ("import resource, subprocess, sys; status = subprocess.call(sys.argv[1:]); "
             "usage = resource.getrusage(resource.RUSAGE_CHILDREN); "
@@ -71,6 +89,14 @@ class Job(ScratchTest):
         return subprocess.CompletedProcess(words, child.returncode, self.read("out"), self.read("err"))
 
     def script(self, text, *words, ranks=3):
+        return self.job(*words, self.write("script.zav", text), ranks=ranks)
+
+    def run_as(self, mode, text, ranks):
+        words, fed, held = MODES[mode]
+        if held:
+            return self.held(*words, text=text, ranks=ranks)
+        if fed:
+            return self.job(*words, text=text, ranks=ranks)
         return self.job(*words, self.write("script.zav", text), ranks=ranks)
 
     def check_lines(self, run, lines):
@@ -148,14 +174,8 @@ class Job(ScratchTest):
         for modes, ranks, text, parting in PARTINGS:
             for mode in modes:
                 with self.subTest(mode=mode, parting=parting):
-                    words, fed, held = MODES[mode]
                     started = time.monotonic()
-                    if held:
-                        run = self.held(*words, text=text, ranks=ranks)
-                    elif fed:
-                        run = self.job(*words, text=text, ranks=ranks)
-                    else:
-                        run = self.job(*words, self.write("script.zav", text), ranks=ranks)
+                    run = self.run_as(mode, text, ranks)
                     self.assertLess(time.monotonic() - started, 10)
                     self.assertNotEqual(run.returncode, 0)
                     self.assertEqual((run.stdout + run.stderr).count(f"parted ways: {parting}."), 1,
@@ -182,6 +202,33 @@ class Job(ScratchTest):
         for run in [self.script("x = 1.5\nx.nosuch()\n", ranks=4), self.job(text="x = 1.5\nx.nosuch()\n", ranks=4)]:
             self.assertEqual((run.stdout + run.stderr).count("Cannot find method 'nosuch'"), 1)
             self.assertNotIn("zav: rank", run.stderr)
+
+    def test_errors_that_processes_carry_on_from_are_told_once_with_the_processes_that_met_them(self):
+        for ranks, text, told in ERRORS_MET:
+            for mode in CARRYING_ON:
+                with self.subTest(mode=mode, text=text):
+                    run = self.run_as(mode, "x = 1.5\n" + text + 'print("on", rank: -1)\nexit()\n', ranks)
+                    self.assertEqual(run.returncode, 0)
+                    self.assertEqual(run.stdout.count("on\n"), ranks)
+                    headings = [heading for heading in told.values() if heading]
+                    self.assertEqual(run.stderr.count("zav: "), len(headings), run.stderr)
+                    for error, heading in told.items():
+                        self.assertEqual((run.stdout + run.stderr).count(error), 1, run.stdout + run.stderr)
+                        if heading:
+                            self.assertIn(f"{heading}\n{error}", run.stderr)
+                        else:
+                            self.assertIn(error, run.stdout)
+
+    def test_a_process_keeps_the_first_errors_that_it_carries_on_from_and_counts_the_others(self):
+        lines = "".join(f'if MPI::Rank RANKS then raise("Alas {i}") end\n' for i in range(11))
+        run = self.script(lines.replace("RANKS", "== 1"), "--keep-going")
+        self.assertEqual(run.returncode, 0)
+        self.assertEqual(run.stderr.count("zav: rank 1 met:\nRuntimeError: Alas "), 8)
+        self.assertNotIn("Alas 8", run.stderr)
+        self.assertIn("zav: rank 1 met 3 further errors, which are not told.\n", run.stderr)
+        # Process 0 met and showed the same further errors as the others.
+        run = self.script(lines.replace("RANKS", ">= 0"), "--keep-going")
+        self.assertEqual((run.stdout.count("RuntimeError: Alas "), run.stderr), (11, ""))
 
     def test_a_process_that_waits_leaves_the_processor_to_the_others(self):
         text = 'if MPI::Rank == 1 then system("sleep 3") end\nMPI::barrier()\nprint("met")\n'
