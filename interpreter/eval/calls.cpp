@@ -110,11 +110,27 @@ public:
         if (receiver.is_raised()) return receiver;
         receiver.make_single();
         const Found& method = message_.find(key_of(receiver));
+        if (is_plain_builtin(method)) return call_builtin(parser, receiver, *method.function);
         return direct_.suits(method.function, arguments_) ? call_directly(parser, receiver, method)
                                                           : call_generally(parser, receiver);
     }
 
 private:
+    // `x.length()` and the like: a built-in without arguments needs no argument list and no second lookup.
+    bool is_plain_builtin(const Found& method) const {
+        return method.function && method.function->builtin && arguments_.items.empty() && runtime.shortcuts &&
+               !stack_exhausted();
+    }
+
+    Value call_builtin(Parser& parser, Value& receiver, const Function& function) {
+        Value result;
+        const Error error = run_builtin(function, receiver, Arguments(), result);
+        if (error || result.is_raised()) [[unlikely]] {
+            leave_call(error, result, message_.location(), message_.name()->c_str(), parser);
+        }
+        return result;
+    }
+
     Value call_generally(Parser& parser, Value& receiver) {
         ArgumentList arguments;
         if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
