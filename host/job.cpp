@@ -14,6 +14,7 @@
 #include <zav/session.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
