@@ -69,7 +69,7 @@ public:
         return as_object(parser.local_scope)->variables.at_hint(name_, hint_);
     }
 
-    Slot resolve(Parser& parser, Value& held) override {
+    [[gnu::always_inline]] Slot resolve(Parser& parser, Value& held) override {
         const Slot slot = find(parser);
         return slot.entry ? slot : resolve_missing(parser.local_scope, parser, held);
     }
