@@ -2,12 +2,17 @@
 #include <zavkl/str.h>
 
 #include "engine/native/call.hpp"
+#include "engine/objects/blocks.hpp"
+#include "engine/objects/heap.hpp"
 #include "engine/objects/variable.hpp"
 
 zavkl_obj_t* ZavFuncClass = nullptr;
 
 namespace zav {
 namespace {
+
+// Closures are made and dropped as often as calls are made.
+constinit Blocks<sizeof(Captured)> captured_blocks;
 
 Result<Entry*> attribute_of(Value& self, Name name) {
     if (Entry* entry = self.object()->variables.find(name)) return entry;
@@ -50,9 +55,18 @@ Captured::Captured(const zav_parser_t& parser) : stack{near_, parser.scope_stack
     }
 }
 
+// A scope that only this closure still held goes back to the spare scopes, as it would at the end of a call.
 Captured::~Captured() {
     for (const zavkl_sl_node_t* node = stack.top; node; node = node->next)
-        release(static_cast<Object*>(node->data));
+        release_scope(static_cast<Object*>(node->data));
+}
+
+void* Captured::operator new(size_t) {
+    return captured_blocks.take();
+}
+
+void Captured::operator delete(void* block) {
+    captured_blocks.give(block);
 }
 
 void enclose(Function& function, const zav_parser_t* parser) {
@@ -67,9 +81,9 @@ bool is_builtin_closure(const Function* function) {
 }
 
 Result<Value> make_func(Function function) {
-    Value func = ZAV_TRY(instantiate(ZavFuncClass));
-    Function* data = func.as<Func>();
     // There is no "init" yet while the class's own methods are made.
+    Value func = ZAV_TRY(make_empty<Func>());
+    Function* data = func.as<Func>();
     if (!data) data = ZAV_TRY(attach<Func>(func.object()), "Cannot create func.");
     *data = std::move(function);
     return func;

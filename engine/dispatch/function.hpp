@@ -62,6 +62,8 @@ public:
     explicit Captured(const zav_parser_t& parser);
     Captured(const Captured&) = delete;
     ~Captured();
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     size_t owners = 0;
     zavkl_stk_t stack;
