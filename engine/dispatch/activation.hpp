@@ -29,6 +29,10 @@ public:
         return scope_->variables.add_to_reserved(script_->routine->formals,
                                                  [](const Formal& formal) { return formal.name; });
     }
+    [[gnu::always_inline]] Entry* declare_formals(uint64_t name_bits) {
+        return scope_->variables.add_to_reserved(
+            script_->routine->formals, [](const Formal& formal) { return formal.name; }, name_bits);
+    }
 
     // Runs the body and ends the scope.
     [[gnu::always_inline]] Value run(zav_parser_t& parser, const char* name, zavkl_obj_t* self) {

@@ -143,6 +143,16 @@ public:
         storage->end = static_cast<uint32_t>(entry - storage->entries());
         return storage->entries();
     }
+    // The same, for names whose bits the caller has already put together.
+    template <typename Items, typename NameOf>
+    [[gnu::always_inline]] Entry* add_to_reserved(const Items& items, NameOf name_of, uint64_t name_bits) {
+        Storage* storage = storage_;
+        Entry* entry = storage->entries() + storage->end;
+        for (const auto& item : items) *entry++ = {name_of(item), Cell(), nullptr};
+        storage->name_bits |= name_bits;
+        storage->end = static_cast<uint32_t>(entry - storage->entries());
+        return storage->entries();
+    }
     Entry* first() const { return storage_->entries(); }
 
     // Like clear(), but keeps the room. Only for a table that no script can reach. False, with nothing

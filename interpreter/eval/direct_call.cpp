@@ -31,6 +31,7 @@ void DirectCall::plan(const Script& script, const ExpressionList& arguments) {
     if (script.is_irregular) return;
 
     defaulted_ = (uint32_t{1} << formals.size()) - 1;
+    for (const Formal& formal : formals) formal_bits_ |= formal.name->bit;
     size_t positional = 0;
     for (int shift = 0; const ExpressionList::Item& item : arguments.items) {
         const size_t place = place_for(item, positional, script);

@@ -28,7 +28,7 @@ public:
         // An argument may run this same site for another function, and so change the plan.
         uint64_t places = places_;
         uint32_t defaulted = defaulted_;
-        Entry* formals = call.declare_formals();
+        Entry* formals = call.declare_formals(formal_bits_);
         for (const ExpressionList::Item& item : arguments.items) {
             Cell& cell = formals[places & kPlaceMask].cell;
             places >>= kPlaceBits;
@@ -80,6 +80,7 @@ private:
     uint64_t planned_for_ = 0;  // a routine's serial
     uint64_t places_ = 0;       // for each argument in turn, the place of its formal
     uint32_t defaulted_ = 0;    // a bit for each formal that gets no argument
+    uint64_t formal_bits_ = 0;  // those of the formals' names, for the scope's table
     bool possible_ = false;
 };
 
