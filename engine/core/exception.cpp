@@ -271,9 +271,13 @@ void set_location(Object* exception, const Location& location, const char* funct
     if (auto* data = data_of<Exception>(exception)) data->in_script.move_to(location, function);
 }
 
+// An exception usually leaves a few calls before it is rescued, so its backtrace grows once.
 void add_backtrace(Object* exception, const Location& location, const char* function) {
-    if (auto* data = data_of<Exception>(exception))
-        data->backtrace.emplace_back(Place{location, intern_if_given(function)});
+    constexpr size_t kUsualDepth = 8;
+    auto* data = data_of<Exception>(exception);
+    if (!data) return;
+    if (data->backtrace.capacity() == 0) data->backtrace.reserve(kUsualDepth);
+    data->backtrace.emplace_back(Place{location, intern_if_given(function)});
 }
 
 Error print_exception(Value& exception) {
