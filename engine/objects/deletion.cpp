@@ -191,24 +191,26 @@ Error run_finis(Object* object, Finis which) {
     if (ZavMainLog) zavkl_log_printf(ZavMainLog, "Deleting object: %s\n", description);
 }
 
-// Whether the object is a script object that nobody can watch die: no "fini" but the built-in ones, no
-// data, no methods of its own, no kernel object that C code or a listener knows of, and no trace.
+// Whether the object is one that nobody can watch die: no "fini" but the built-in ones, no data but
+// the built-in kind, no methods of its own, no kernel object that C code or a listener knows of, and no
+// trace. A script object, or a closure that holds the scope it was made in.
 bool is_plain(Object* object) {
     return runtime.shortcuts && !ZavDebugObjdel && is_bare(object) && !object->marks &&
-           !object->inline_type && living(object->klass) && !lifecycle_of(object->klass).foreign_fini;
+           living(object->klass) && !lifecycle_of(object->klass).foreign_fini;
 }
 
-// What deleting a plain object comes to: the built-in "fini" methods release its variables, which may
-// delete further objects, and it dies.
+// What deleting a plain object comes to: the built-in "fini" methods reset its data and release its
+// variables, which may delete further objects, and it dies.
 void delete_plain(Object* object) {
     object->marks |= Object::kDying;
     pin(object);
+    if (object->inline_type) reset_all_data(object);
     object->variables.clear();
     mark_dead(object);
     // Nothing that the released values ran could reach the object, so it is usually as bare as before.
-    if (object->pins == 1 && object->uses <= 0 && is_bare(object) && !object->inline_type &&
-        !object->variables.has_storage()) {
+    if (object->pins == 1 && object->uses <= 0 && is_bare(object) && !object->variables.has_storage()) {
         object->pins = 0;
+        if (object->inline_type) destruct_all_data(object);
         return free_block(object);
     }
     unpin(object);
