@@ -133,6 +133,21 @@ Found find_method(LookupKey key, Name name) {
     return found;
 }
 
+const Found& MethodCache::find_further(LookupKey key, Name name) {
+    if (epoch_ != runtime.epoch) {
+        entries_ = {};
+        epoch_ = runtime.epoch;
+        next_ = 0;
+    }
+    for (const Entry& entry : entries_) {
+        if (entry.key == key) return entry.found;
+    }
+    Entry& entry = entries_[next_];
+    next_ = (next_ + 1) % kKinds;
+    entry = {key, find_method(key, name)};
+    return entry.found;
+}
+
 Error no_method(Value& receiver, Name name) {
     Object* object = receiver.object();
     return failf(ZavNoMethodEC, "Cannot find method '%s' for obj #%lld from class '%s'", name->c_str(),

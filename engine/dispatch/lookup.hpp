@@ -1,6 +1,7 @@
 // Finding methods. The order is written once, in lookup.cpp; everything else is a cache in front of it.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 
 #include "engine/objects/value.hpp"
@@ -44,22 +45,30 @@ inline LookupKey key_of(Value& receiver) {
 
 Found find_method(LookupKey key, Name name);
 
-// Where a call site remembers what it found last.
+// Where a call site remembers what it found for the last few kinds of receiver: a loop over shapes of
+// several classes sends one message to each in turn. An entry changes only when a lookup misses, so a
+// Found that a caller holds stays what it was until the site next meets a new kind.
 class MethodCache {
 public:
     const Found& find(LookupKey key, Name name) {
-        if (key != key_ || epoch_ != runtime.epoch) [[unlikely]] {
-            found_ = find_method(key, name);
-            key_ = key;
-            epoch_ = runtime.epoch;
+        if (key == entries_[0].key && epoch_ == runtime.epoch) [[likely]] {
+            return entries_[0].found;
         }
-        return found_;
+        return find_further(key, name);
     }
 
 private:
-    LookupKey key_ = 0;
+    struct Entry {
+        LookupKey key = 0;
+        Found found;
+    };
+    static constexpr size_t kKinds = 4;
+
+    const Found& find_further(LookupKey key, Name name);
+
+    std::array<Entry, kKinds> entries_{};
     uint64_t epoch_ = 0;
-    Found found_;
+    uint8_t next_ = 0;  // the entry that the next miss fills
 };
 
 // ZavNoMethodEC for this receiver.

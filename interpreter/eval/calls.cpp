@@ -20,10 +20,11 @@ public:
         const Glimpse callee =
             name_ && parser.self && callee_->can_glimpse() ? look(callee_, parser) : Glimpse{};
         const Function* function = callee.kind == Kind::Object ? data_of<Func>(callee.object()) : nullptr;
-        if (!direct_.suits(function, arguments_)) return call_generally(parser);
+        const DirectCall::Plan* plan = direct_.plan_for(function, arguments_);
+        if (!plan) return call_generally(parser);
 
         Activation call(*function);
-        if (Value failure; !direct_.bind(parser, arguments_, call, failure)) return failure;
+        if (Value failure; !direct_.bind(parser, arguments_, *plan, call, failure)) return failure;
         return checked(call.run(parser, name_->c_str(), parser.self), parser);
     }
 
@@ -111,8 +112,8 @@ public:
         receiver.make_single();
         const Found& method = message_.find(key_of(receiver));
         if (is_plain_builtin(method)) return call_builtin(parser, receiver, *method.function);
-        return direct_.suits(method.function, arguments_) ? call_directly(parser, receiver, method)
-                                                          : call_generally(parser, receiver);
+        const DirectCall::Plan* plan = direct_.plan_for(method.function, arguments_);
+        return plan ? call_directly(parser, receiver, method, *plan) : call_generally(parser, receiver);
     }
 
 private:
@@ -137,13 +138,14 @@ private:
         return message_.send(parser, receiver, arguments.get());
     }
 
-    [[gnu::noinline]] Value call_directly(Parser& parser, Value& receiver, const Found& method) {
+    [[gnu::noinline]] Value call_directly(Parser& parser, Value& receiver, const Found& method,
+                                          const DirectCall::Plan& plan) {
         Object* self = receiver.object();
         Object* klass = method.klass;
         const uint64_t epoch = runtime.epoch;
         const Object* own_class = self->klass;
         Activation call(*method.function);
-        if (Value failure; !direct_.bind(parser, arguments_, call, failure)) return failure;
+        if (Value failure; !direct_.bind(parser, arguments_, plan, call, failure)) return failure;
 
         // The method is the one that is found after the arguments, which may have defined another.
         if (epoch != runtime.epoch || own_class != self->klass) [[unlikely]] {
@@ -199,8 +201,8 @@ public:
 
     Value evaluate(Parser& parser) override {
         const Found* method = script_method_above(parser);
-        return method && direct_.suits(method->function, arguments_) ? call_directly(parser, *method)
-                                                                     : call_generally(parser);
+        const DirectCall::Plan* plan = method ? direct_.plan_for(method->function, arguments_) : nullptr;
+        return plan ? call_directly(parser, *method, *plan) : call_generally(parser);
     }
 
 private:
@@ -233,13 +235,13 @@ private:
         return &cache_.find(instance_key(superclass), last_method_);
     }
 
-    [[gnu::noinline]] Value call_directly(Parser& parser, const Found& method) {
+    [[gnu::noinline]] Value call_directly(Parser& parser, const Found& method, const DirectCall::Plan& plan) {
         Value self = Value::of(parser.self);
         const Name name = last_method_;
         Object* klass = method.klass;
         const uint64_t epoch = runtime.epoch;
         Activation call(*method.function);
-        if (Value failure; !direct_.bind(parser, arguments_, call, failure)) return failure;
+        if (Value failure; !direct_.bind(parser, arguments_, plan, call, failure)) return failure;
 
         // The arguments may have changed what super() finds.
         if (epoch != runtime.epoch) [[unlikely]] {

@@ -22,8 +22,8 @@ public:
         if (receiver.is_raised()) return receiver;
         receiver.make_single();
         const Found init = script_init(receiver, message_.find(key_of(receiver)));
-        return direct_.suits(init.function, arguments_) ? construct(parser, receiver, init)
-                                                        : send(parser, receiver);
+        const DirectCall::Plan* plan = direct_.plan_for(init.function, arguments_);
+        return plan ? construct(parser, receiver, init, *plan) : send(parser, receiver);
     }
 
 private:
@@ -42,13 +42,14 @@ private:
         return message_.send(parser, receiver, arguments.get());
     }
 
-    [[gnu::noinline]] Value construct(Parser& parser, Value& receiver, const Found& init) {
+    [[gnu::noinline]] Value construct(Parser& parser, Value& receiver, const Found& init,
+                                      const DirectCall::Plan& plan) {
         static const Name kInit = intern("init");
         Object* klass = receiver.object();
         const uint64_t epoch = runtime.epoch;
         const Object* own_class = klass->klass;
         Activation call(*init.function);
-        if (Value failure; !direct_.bind(parser, arguments_, call, failure)) return failure;
+        if (Value failure; !direct_.bind(parser, arguments_, plan, call, failure)) return failure;
 
         // "new" and "init" are those that are found after the arguments, which may have defined others.
         if (epoch != runtime.epoch || own_class != klass->klass) [[unlikely]] {

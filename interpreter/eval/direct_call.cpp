@@ -24,26 +24,38 @@ Value take_back(Cell& cell) {
 
 }  // namespace
 
-void DirectCall::plan(const Script& script, const ExpressionList& arguments) {
-    const std::vector<Formal>& formals = script.routine->formals;
-    *this = {};
-    planned_for_ = script.routine->serial;
-    if (script.is_irregular) return;
+const DirectCall::Plan* DirectCall::plan_further(const Script& script, const ExpressionList& arguments) {
+    const uint64_t routine = script.routine->serial;
+    const Plan* found = std::ranges::find(plans_, routine, &Plan::routine);
+    if (found == plans_.end()) {
+        Plan& made = plans_[next_];
+        next_ = (next_ + 1) % kPlans;
+        made = plan(script, arguments);
+        found = &made;
+    }
+    return found->possible ? found : nullptr;
+}
 
-    defaulted_ = (uint32_t{1} << formals.size()) - 1;
-    for (const Formal& formal : formals) formal_bits_ |= formal.name->bit;
+DirectCall::Plan DirectCall::plan(const Script& script, const ExpressionList& arguments) {
+    const std::vector<Formal>& formals = script.routine->formals;
+    Plan plan{.routine = script.routine->serial};
+    if (script.is_irregular) return plan;
+
+    plan.defaulted = (uint32_t{1} << formals.size()) - 1;
+    for (const Formal& formal : formals) plan.formal_bits |= formal.name->bit;
     size_t positional = 0;
     for (int shift = 0; const ExpressionList::Item& item : arguments.items) {
         const size_t place = place_for(item, positional, script);
-        if (place >= formals.size() || !(defaulted_ >> place & 1)) return;
-        defaulted_ &= ~(uint32_t{1} << place);
-        places_ |= place << shift;
+        if (place >= formals.size() || !(plan.defaulted >> place & 1)) return plan;
+        plan.defaulted &= ~(uint32_t{1} << place);
+        plan.places |= place << shift;
         shift += kPlaceBits;
     }
     for (size_t place = 0; place < formals.size(); ++place) {
-        if ((defaulted_ >> place & 1) && !formals[place].has_default) return;
+        if ((plan.defaulted >> place & 1) && !formals[place].has_default) return plan;
     }
-    possible_ = true;
+    plan.possible = true;
+    return plan;
 }
 
 void DirectCall::unbind(const ExpressionList& arguments, Activation& call, ArgumentList& out) {

@@ -4,6 +4,8 @@
 // A call site works that out once, and then evaluates its arguments straight into the new scope.
 #pragma once
 
+#include <array>
+
 #include "engine/dispatch/activation.hpp"
 #include "interpreter/eval/lists.hpp"
 #include "interpreter/eval/places.hpp"
@@ -12,23 +14,34 @@ namespace zav::eval {
 
 class DirectCall {
 public:
-    // Whether this call of the function can be made directly.
-    bool suits(const Function* function, const ExpressionList& arguments) {
-        if (!function || !function->script || !runtime.shortcuts || stack_exhausted()) return false;
-        if (function->script->routine->serial != planned_for_) [[unlikely]] {
-            plan(*function->script, arguments);
+    // Which formal each argument goes to, worked out for one routine. A site may call several in turn (a
+    // method of each class in a loop over shapes), so it keeps a few.
+    struct Plan {
+        uint64_t routine = 0;      // its serial
+        uint64_t places = 0;       // for each argument in turn, the place of its formal
+        uint64_t formal_bits = 0;  // those of the formals' names, for the scope's table
+        uint32_t defaulted = 0;    // a bit for each formal that gets no argument
+        bool possible = false;
+    };
+
+    // How this call of the function can be made directly; null when it has to go the general way.
+    const Plan* plan_for(const Function* function, const ExpressionList& arguments) {
+        if (!function || !function->script || !runtime.shortcuts || stack_exhausted()) return nullptr;
+        const Plan& last = plans_[0];
+        if (function->script->routine->serial != last.routine) [[unlikely]] {
+            return plan_further(*function->script, arguments);
         }
-        return possible_;
+        return last.possible ? &last : nullptr;
     }
 
     // Evaluates the arguments into the activation's scope. False when one of them raised; `failure` is then
     // the exception.
-    [[gnu::always_inline]] bool bind(Parser& parser, const ExpressionList& arguments, Activation& call,
-                                     Value& failure) const {
-        // An argument may run this same site for another function, and so change the plan.
-        uint64_t places = places_;
-        uint32_t defaulted = defaulted_;
-        Entry* formals = call.declare_formals(formal_bits_);
+    [[gnu::always_inline]] bool bind(Parser& parser, const ExpressionList& arguments, const Plan& plan,
+                                     Activation& call, Value& failure) const {
+        // An argument may run this same site for another function, and so change its plans.
+        uint64_t places = plan.places;
+        uint32_t defaulted = plan.defaulted;
+        Entry* formals = call.declare_formals(plan.formal_bits);
         for (const ExpressionList::Item& item : arguments.items) {
             Cell& cell = formals[places & kPlaceMask].cell;
             places >>= kPlaceBits;
@@ -67,6 +80,8 @@ private:
     static constexpr uint64_t kPlaceMask = (1 << kPlaceBits) - 1;
     static_assert(Table::kScopeRoom <= kPlaceMask + 1);
 
+    static constexpr size_t kPlans = 4;
+
     // The object of a local variable that lies where its node found it last time, boxed in place if it
     // was not yet; null when the node has to be evaluated after all.
     [[gnu::always_inline]] static Object* shared_local(Node* local, Parser& parser) {
@@ -74,14 +89,12 @@ private:
         return entry ? entry->cell.object() : nullptr;
     }
 
-    void plan(const Script& script, const ExpressionList& arguments);
+    const Plan* plan_further(const Script& script, const ExpressionList& arguments);
+    static Plan plan(const Script& script, const ExpressionList& arguments);
     static Value abandon(Parser& parser, Activation& call, Value argument);
 
-    uint64_t planned_for_ = 0;  // a routine's serial
-    uint64_t places_ = 0;       // for each argument in turn, the place of its formal
-    uint32_t defaulted_ = 0;    // a bit for each formal that gets no argument
-    uint64_t formal_bits_ = 0;  // those of the formals' names, for the scope's table
-    bool possible_ = false;
+    std::array<Plan, kPlans> plans_{};
+    uint8_t next_ = 0;  // the plan that the next routine replaces
 };
 
 }  // namespace zav::eval
