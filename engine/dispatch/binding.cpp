@@ -53,7 +53,7 @@ private:
         return declared_ ? declared_ + (&formal - formals_.data()) : scope_->variables.find(formal.name);
     }
 
-    Error store(const Formal& formal, Value value) {
+    Error store(const Formal& formal, Value&& value) {
         Entry* entry = variable_of(formal);
         if (!entry) return failf(ZavNoVariableEC, "Cannot find variable '%s'", formal.name->c_str());
         return assign(*entry, std::move(value));
