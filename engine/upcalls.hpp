@@ -19,6 +19,7 @@ ZAVKL_END_API
 namespace zav {
 
 class Value;
+struct Argument;
 
 // ---- From the classes
 
@@ -39,6 +40,9 @@ Result<Value> make_symbol(std::string_view name);
 
 // The values are moved into the Array.
 Result<Value> make_array(std::span<Value> elements);
+
+// The same for the values of arguments; their labels play no part.
+Result<Value> make_array_from(std::span<Argument> arguments);
 
 // The text of a String, which ends with a NUL and is good until script code next runs; an error for any
 // other value.

@@ -144,6 +144,23 @@ constexpr Method kMethods[] = {
     {"count", count},
 };
 
+// A new Array of `count` elements, the values that `next(i)` gives, made at its final size. While the
+// shortcuts hold, nobody has seen it before it is full: its "init" is the built-in one.
+template <typename Next>
+Result<Value> filled_array(size_t count, Next next) {
+    Value array = ZAV_TRY(make_empty<Array>());
+    ArrayData& elements = *ZAV_TRY(require<Array>(array.object()));
+    ZAV_TRY(elements.reserve(count));
+    for (size_t i = 0; i < count; ++i) {
+        if (runtime.shortcuts) {
+            elements.append_unseen(next(i));
+        } else {
+            ZAV_TRY(elements.append(array.object(), next(i)));
+        }
+    }
+    return array;
+}
+
 Error deliver_array(Creation& creation, std::vector<Borrowed> loans) {
     std::vector<Value> values;
     for (Borrowed& loan : loans) values.push_back(std::move(loan.value()));
@@ -153,11 +170,15 @@ Error deliver_array(Creation& creation, std::vector<Borrowed> loans) {
 }  // namespace
 
 Result<Value> make_array(std::span<Value> values) {
-    Value array = ZAV_TRY(make_empty<Array>());
-    ArrayData& elements = *ZAV_TRY(require<Array>(array.object()));
-    ZAV_TRY(elements.reserve(values.size()));
-    for (Value& value : values) ZAV_TRY(elements.append(array.object(), std::move(value)));
-    return array;
+    return filled_array(values.size(), [&](size_t i) { return std::move(values[i]); });
+}
+
+Result<Value> make_array_from(Arguments arguments) {
+    return filled_array(arguments.size(), [&](size_t i) { return std::move(arguments[i].value); });
+}
+
+bool is_builtin_splat(const Function* function) {
+    return function && function->builtin == splat;
 }
 
 }  // namespace zav

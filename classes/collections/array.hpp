@@ -32,6 +32,10 @@ public:
     Error reserve(size_t capacity);
     Error insert(Object* owner, size_t index, Value&& value);
     Error append(Object* owner, Value&& value);
+
+    // For an Array that is being filled before anybody has seen it, within the room reserved: nobody can
+    // listen to it yet, so no signal is due.
+    void append_unseen(Value&& value) { cells_[size_++] = Cell::take(std::move(value)); }
     void replace(Object* owner, size_t index, Cell cell);
 
     void reset();
@@ -63,6 +67,10 @@ struct Array {
 };
 
 class Call;
+struct Function;
+
+// Whether this is the built-in behind Array's "*@", which gives the elements themselves, in order.
+bool is_builtin_splat(const Function* function);
 
 // The methods "to_fv", "to_iv" and "to_fm".
 Error array_to_fvector(Call& call);

@@ -5,14 +5,34 @@
 #include <algorithm>
 
 #include "classes/collections/array.hpp"
+#include "engine/objects/blocks.hpp"
 #include "platform/os/pages.hpp"
 
 namespace zav {
 
+namespace {
+
+// Most Arrays are small, and many live briefly: the elements that a rest formal gathers, a literal. Room for
+// up to kFewCells comes from a free list, not from malloc; the capacity tells where the cells lie.
+constexpr size_t kFewCells = 4;
+Blocks<kFewCells * sizeof(Cell)> few_cells;
+
+}  // namespace
+
 Error ArrayData::reserve(size_t capacity) {
     if (capacity <= capacity_) return {};
-    void* block = cells_;
+    if (capacity <= kFewCells) {  // so the Array has no cells yet
+        cells_ = static_cast<Cell*>(few_cells.take());
+        capacity_ = kFewCells;
+        return {};
+    }
+    const bool was_few = capacity_ == kFewCells;
+    void* block = was_few ? nullptr : cells_;
     ZAV_TRY(zavkl_mem_realloc(capacity * sizeof(Cell), &block));
+    if (was_few) {
+        std::copy_n(cells_, size_, static_cast<Cell*>(block));
+        few_cells.give(cells_);
+    }
     os::prefer_huge_pages(block, capacity * sizeof(Cell));
     cells_ = static_cast<Cell*>(block);
     capacity_ = capacity;
@@ -61,9 +81,13 @@ void ArrayData::replace(Object* owner, size_t index, Cell cell) {
 
 void ArrayData::reset() {
     const std::span<Cell> old(std::exchange(cells_, nullptr), std::exchange(size_, 0));
-    capacity_ = 0;
+    const bool was_few = std::exchange(capacity_, 0) == kFewCells;
     for (const Cell& cell : old) cell.release();
-    std::free(old.data());
+    if (was_few) {
+        few_cells.give(old.data());
+    } else {
+        std::free(old.data());
+    }
 }
 
 void ArrayData::visit_held(const Visitor& visit) {

@@ -14,8 +14,8 @@ namespace {
 // An argument that a formal has taken is left holding nothing, which no argument does otherwise.
 class Binder {
 public:
-    Binder(Object* scope, std::span<const Formal> formals, Arguments arguments)
-        : scope_(scope), arguments_(arguments) {
+    Binder(Object* scope, std::span<const Formal> formals, Arguments arguments, Entry* declared)
+        : scope_(scope), formals_(formals), declared_(declared), arguments_(arguments) {
         for (const Formal& formal : formals) {
             if (formal.role == Formal::kNormal) ++(formal.has_default ? optional_ : required_);
         }
@@ -24,10 +24,9 @@ public:
 
     Error bind(const Formal& formal) {
         switch (formal.role) {
-            case Formal::kNormal:
-                return formal.has_default ? bind_optional(formal.name) : bind_required(formal.name);
+            case Formal::kNormal: return formal.has_default ? bind_optional(formal) : bind_required(formal);
             case Formal::kNamed: return bind_named(formal);
-            case Formal::kRest: return bind_rest(formal.name);
+            case Formal::kRest: return bind_rest(formal);
         }
         return {};
     }
@@ -49,24 +48,30 @@ private:
         return std::move(arguments_[next_++].value);
     }
 
-    Error store(Name name, Value value) {
-        Entry* entry = scope_->variables.find(name);
-        if (!entry) return failf(ZavNoVariableEC, "Cannot find variable '%s'", name->c_str());
+    // The formal's variable: where the formals were declared in order, the one at its position.
+    Entry* variable_of(const Formal& formal) const {
+        return declared_ ? declared_ + (&formal - formals_.data()) : scope_->variables.find(formal.name);
+    }
+
+    Error store(const Formal& formal, Value&& value) {
+        Entry* entry = variable_of(formal);
+        if (!entry) return failf(ZavNoVariableEC, "Cannot find variable '%s'", formal.name->c_str());
         return assign(*entry, std::move(value));
     }
 
-    Error bind_required(Name name) {
+    Error bind_required(const Formal& formal) {
         if (positional_ == 0) {
-            return failf(ZavNoVariableEC, "Cannot find value for the required argument '%s'", name->c_str());
+            return failf(ZavNoVariableEC, "Cannot find value for the required argument '%s'",
+                         formal.name->c_str());
         }
         --required_;
-        return store(name, next_positional());
+        return store(formal, next_positional());
     }
 
-    Error bind_optional(Name name) {
+    Error bind_optional(const Formal& formal) {
         if (positional_ <= required_) return {};
         --optional_;
-        return store(name, next_positional());
+        return store(formal, next_positional());
     }
 
     Error bind_named(const Formal& formal) {
@@ -78,23 +83,34 @@ private:
             if (formal.has_default) return {};
             return failf(ZavNoVariableEC, "Cannot find value for the required named argument '%s'", name);
         }
-        if (!scope_->variables.find(formal.name)) {
+        if (!variable_of(formal)) {
             return failf(ZavNoVariableEC, "Cannot find variable corresponding to the named argument '%s'",
                          name);
         }
         --named_;
-        return store(formal.name, Value(std::move(argument->value)));
+        return store(formal, Value(std::move(argument->value)));
     }
 
-    // Leaves one argument for each normal formal that is not bound yet.
-    Error bind_rest(Name name) {
+    // Leaves one argument for each normal formal that is not bound yet. The rest usually lies side by side,
+    // with no named argument among it, and goes into the Array straight from the arguments.
+    Error bind_rest(const Formal& formal) {
+        const size_t count = std::max(positional_ - required_ - optional_, 0);
+        while (next_ < arguments_.size() && arguments_[next_].name) ++next_;
+        const Arguments run = arguments_.subspan(next_, std::min(count, arguments_.size() - next_));
+        if (run.size() == count && std::ranges::none_of(run, &Argument::name)) {
+            next_ += count;
+            positional_ -= static_cast<int>(count);
+            return store(formal, ZAV_TRY(make_array_from(run)));
+        }
         std::vector<Value> rest;
-        rest.reserve(std::max(positional_ - required_ - optional_, 0));
+        rest.reserve(count);
         while (positional_ > required_ + optional_) rest.push_back(next_positional());
-        return store(name, ZAV_TRY(make_array(rest)));
+        return store(formal, ZAV_TRY(make_array(rest)));
     }
 
     Object* scope_;
+    std::span<const Formal> formals_;
+    Entry* declared_;
     Arguments arguments_;
     size_t next_ = 0;
     int required_ = 0;  // these four count what is still to be bound
@@ -112,8 +128,8 @@ std::vector<zav_ast_t*> relinked(zav_ast_t* chain) {
 
 }  // namespace
 
-Error bind_arguments(Object* scope, std::span<const Formal> formals, Arguments arguments) {
-    Binder binder(scope, formals, arguments);
+Error bind_arguments(Object* scope, std::span<const Formal> formals, Arguments arguments, Entry* declared) {
+    Binder binder(scope, formals, arguments, declared);
     for (const Formal& formal : formals) ZAV_TRY(binder.bind(formal));
     return binder.check_all_used();
 }

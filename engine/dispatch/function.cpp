@@ -69,6 +69,11 @@ Error bind_formals(Activation& call, Arguments arguments) {
         return {};
     }
     if (bind_with_defaults(call, arguments)) return {};
+    if (script.declares_at_once) {
+        Entry* declared = call.declare_formals();
+        for (size_t i = 0; i < formals.size(); ++i) declared[i].cell = Cell::hold(script.defaults[i].get());
+        return bind_arguments(call.scope(), formals, arguments, declared);
+    }
     for (size_t i = 0; i < formals.size(); ++i) {
         ZAV_TRY(add_variable(call.scope(), formals[i].name, Value::of(script.defaults[i].get())));
     }
@@ -110,6 +115,7 @@ Script::Script(Counted<Routine> code, std::vector<Held> default_values)
     : routine(std::move(code)), defaults(std::move(default_values)) {
     main_scope_node.data = ZavMainObject;
     is_irregular = routine->formals.size() > Table::kScopeRoom;
+    declares_at_once = !is_irregular;
     std::unordered_set<Name> names;
     const Formal* previous = nullptr;
     for (const Formal& formal : routine->formals) {
@@ -118,7 +124,9 @@ Script::Script(Counted<Routine> code, std::vector<Held> default_values)
             is_irregular |=
                 previous && (previous->role != Formal::kNormal || previous->has_default > formal.has_default);
         }
-        is_irregular |= formal.role == Formal::kRest || !names.insert(formal.name).second;
+        const bool is_new = names.insert(formal.name).second;
+        is_irregular |= formal.role == Formal::kRest || !is_new;
+        declares_at_once &= is_new;
         previous = &formal;
     }
 }

@@ -54,6 +54,9 @@ struct Script {
     // because there is a rest formal, a required one behind an optional one, a name twice, or very many.
     uint32_t normal_count = 0;
     bool is_irregular = false;
+    // Whether the formals' variables can be declared at once, as the general rules would add them: no name
+    // twice, and room for all in a scope's table.
+    bool declares_at_once = false;
 };
 
 // The scopes that a closure was made in, innermost first, as a kernel stack. Each holds a use count.
@@ -114,8 +117,10 @@ Error run_builtin(const Function& function, Value& self, Arguments arguments, Va
 // The same as a method: `super` and class variables then refer to where it was found.
 Error run_method(const Found& method, Name name, Value& self, Arguments arguments, Value& result);
 
-// Binds arguments to formals, whose variables exist in the scope and hold their default values.
-Error bind_arguments(Object* scope, std::span<const Formal> formals, Arguments arguments);
+// Binds arguments to formals, whose variables exist in the scope and hold their default values. Where the
+// formals were declared at once, in order and under distinct names, `declared` is the first one's entry.
+Error bind_arguments(Object* scope, std::span<const Formal> formals, Arguments arguments,
+                     Entry* declared = nullptr);
 
 // ---- For native code that calls back. An exception comes back as an error that carries it, and travels
 // on as that exception when the error is returned, wrapped or not. The result is a single value: nil when

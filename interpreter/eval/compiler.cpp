@@ -142,8 +142,8 @@ Node* Compiler::dispatch(const zav_ast_t& tree) {
         case AST_TYPE_GT:
         case AST_TYPE_CMP ... AST_TYPE_CMP_NEQ: return binary(tree);
         case AST_TYPE_UMINUS:
-        case AST_TYPE_BNOT:
-        case AST_TYPE_SPLAT: return unary(tree);
+        case AST_TYPE_BNOT: return unary(tree);
+        case AST_TYPE_SPLAT: return splat(tree);
         case AST_TYPE_AREF: return index(tree);
         case AST_TYPE_ATTR: return attribute(tree);
         case AST_TYPE_ASGN: return assignment(tree);

@@ -82,6 +82,7 @@ private:
     // lists.cpp
     Node* values(const zav_ast_t& tree);
     Node* array_literal(const zav_ast_t& tree);
+    Node* splat(const zav_ast_t& tree);
 
     // places.cpp
     Node* read(const zav_ast_t& variable);

@@ -2,6 +2,7 @@
 
 #include <zav/exception.h>
 
+#include "classes/collections/array.hpp"
 #include "engine/native/border.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/syntax/tree.hpp"
@@ -31,8 +32,7 @@ public:
     Value evaluate(Parser& parser) override {
         ArgumentList items;
         if (Value failure; !list_.evaluate(parser, items, failure)) return failure;
-        std::vector<Value> values = items.take_values();
-        return or_raise(make_array(values), at_, parser);
+        return or_raise(make_array_from(items.get()), at_, parser);
     }
 
 private:
@@ -40,10 +40,54 @@ private:
     Location at_;
 };
 
+// `*x`: the values that x's "*@" gives. In a list, the elements of an Array whose "*@" is the built-in one
+// go into the list straight from its cells, as that method would give them, without the call and the list
+// that it makes.
+class Spread final : public Node {
+public:
+    Spread(Node* operand, const Location& at)
+        : operand_(operand), message_(intern(op_to_ms(AST_TYPE_SPLAT)), at) {
+        shape = Shape::Spread;
+    }
+
+    Value evaluate(Parser& parser) override {
+        Value operand = operand_->evaluate(parser);
+        if (operand.is_raised()) return operand;
+        operand.make_single();
+        return message_.send(parser, operand, Arguments());
+    }
+
+    // The same, where the values go into a list with room for `later` more: those of a plain Array are added
+    // at once, and then nothing is given.
+    Value spread(Parser& parser, ArgumentList& out, size_t later) {
+        Value operand = operand_->evaluate(parser);
+        if (operand.is_raised()) return operand;
+        operand.make_single();
+        ArrayData* elements = builtin_spread(operand);
+        if (!elements) return message_.send(parser, operand, Arguments());
+        // Nothing here runs a script, so the cells stay as they are; an empty one gives nil, as at() does.
+        const std::span<Cell> cells = elements->cells();
+        out.reserve(out.size() + cells.size() + later);
+        for (Cell& cell : cells) out.add(cell.get());
+        return {};
+    }
+
+private:
+    // The elements, where sending "*@" would run the built-in on them; otherwise null.
+    ArrayData* builtin_spread(Value& operand) {
+        ArrayData* elements = runtime.shortcuts ? operand.as<Array>() : nullptr;
+        if (!elements || stack_exhausted()) return nullptr;
+        return is_builtin_splat(message_.find(key_of(operand)).function) ? elements : nullptr;
+    }
+
+    Node* operand_;
+    Message message_;
+};
+
 }  // namespace
 
-void ArgumentList::grow() {
-    capacity_ *= 2;
+void ArgumentList::grow_to(size_t capacity) {
+    capacity_ = capacity;
     auto* larger = static_cast<Argument*>(operator new(capacity_ * sizeof(Argument)));
     std::uninitialized_move_n(data_, size_, larger);
     if (data_ != near_) operator delete(data_);
@@ -65,17 +109,17 @@ Value ExpressionList::missing_item(Parser& parser) {
     return raise(ZavArgumentErrorClass, "Object missing in argument list.", {}, parser);
 }
 
-bool ExpressionList::add_unusual(Parser& parser, const Item& item, Value value, ArgumentList& out,
-                                 Value& failure) {
-    if (value.is_raised()) {
-        failure = std::move(value);
+bool ExpressionList::add_spread(Parser& parser, const Item& item, ArgumentList& out, Value& failure) const {
+    const size_t later = static_cast<size_t>(items.data() + items.size() - &item - 1);
+    Value values = item.node->shape == Node::Shape::Spread
+                       ? static_cast<Spread*>(item.node)->spread(parser, out, later)
+                       : item.node->evaluate(parser);
+    if (values.is_raised()) {
+        failure = std::move(values);
         return false;
     }
-    if (!item.is_splat) {
-        failure = missing_item(parser);
-        return false;
-    }
-    out.add_all(std::move(value));
+    out.reserve(out.size() + values.values().size() + later);
+    out.add_all(std::move(values));
     return true;
 }
 
@@ -98,6 +142,10 @@ Node* Compiler::values(const zav_ast_t& tree) {
     ExpressionList items = list(&tree);
     items.traced = nullptr;  // as a node it is traced like any other
     return make<Values>(std::move(items));
+}
+
+Node* Compiler::splat(const zav_ast_t& tree) {
+    return make<Spread>(required(tree.child2), location_of(tree));
 }
 
 Node* Compiler::array_literal(const zav_ast_t& tree) {

@@ -30,15 +30,24 @@ public:
         for (Value& value : values.values()) add(std::move(value));
     }
 
+    // Room for `capacity` arguments in all, so that adding them grows the list once at most.
+    void reserve(size_t capacity) {
+        if (capacity > capacity_) [[unlikely]] {
+            grow_to(capacity);
+        }
+    }
+
+    size_t size() const { return size_; }
     Arguments get() { return {data_, size_}; }
 
     // The values without their labels; the list keeps nothing.
     std::vector<Value> take_values();
 
 private:
-    static constexpr size_t kNear = 4;
+    static constexpr size_t kNear = 6;
 
-    void grow();
+    void grow() { grow_to(2 * capacity_); }
+    void grow_to(size_t capacity);
 
     Argument* data_ = near_;
     size_t size_ = 0;
@@ -65,12 +74,16 @@ public:
             trace();
         }
         for (const Item& item : items) {
-            Value value = item.node->evaluate(parser);
-            if (value.is_raised() || value.is_nothing() || item.is_splat) [[unlikely]] {
-                if (!add_unusual(parser, item, std::move(value), out, failure)) return false;
-            } else {
-                out.add(std::move(value), item.label);
+            if (item.is_splat) [[unlikely]] {
+                if (!add_spread(parser, item, out, failure)) return false;
+                continue;
             }
+            Value value = item.node->evaluate(parser);
+            if (value.is_raised() || value.is_nothing()) [[unlikely]] {
+                failure = value.is_raised() ? std::move(value) : missing_item(parser);
+                return false;
+            }
+            out.add(std::move(value), item.label);
         }
         return true;
     }
@@ -86,7 +99,7 @@ public:
 
 private:
     void trace() const;
-    static bool add_unusual(Parser& parser, const Item& item, Value value, ArgumentList& out, Value& failure);
+    bool add_spread(Parser& parser, const Item& item, ArgumentList& out, Value& failure) const;
 };
 
 }  // namespace zav::eval

@@ -43,6 +43,15 @@ TEST_F(Arrays, AreMadeAndChangedInOrder) {
     EXPECT_EQ(code_of(zav_arr_count(create(), &count)), ZavWrongObjTypeEC);
 }
 
+// An Array's own "*@" comes before the spread that the evaluator does itself.
+TEST_F(Arrays, OwnSpreadIsCalled) {
+    zavkl_obj_t* array = evaluate("[1, 2]");
+    ASSERT_OK(zav_obj_add_method(array, "*@", noting("*"), nullptr, nullptr));
+    EXPECT_EQ(run_with(array, "func all(*rest)\n rest\nend\nprint(all(*it), all(0, *it, *[3]), [*it])"),
+              "[] [0, 3] []\n");
+    EXPECT_EQ(take_events(), "***");
+}
+
 TEST_F(Arrays, PassOnChangesOfWhatTheyStillHoldAndDropWhatDies) {
     zavkl_obj_t* element = create();
     zavkl_obj_t* array = nullptr;
