@@ -65,10 +65,10 @@ public:
         operand.make_single();
         ArrayData* elements = builtin_spread(operand);
         if (!elements) return message_.send(parser, operand, Arguments());
-        // Nothing here runs a script, so the cells stay as they are; an empty one gives nil, as at() does.
-        const std::span<Cell> cells = elements->cells();
-        out.reserve(out.size() + cells.size() + later);
-        for (Cell& cell : cells) out.add(cell.get());
+        // Nothing here runs a script, so the cells stay as they are; each element is what at() gives.
+        const size_t count = elements->cells().size();
+        out.reserve(out.size() + count + later);
+        for (size_t i = 0; i < count; ++i) out.add(elements->at(i));
         return {};
     }
 
