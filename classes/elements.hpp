@@ -16,7 +16,7 @@ public:
     explicit Element(double* real) : kind_(Kind::Float), address_(real) {}
     explicit Element(int64_t* integer) : kind_(Kind::Integer), address_(integer) {}
 
-    Glimpse glimpse() const {
+    [[gnu::always_inline]] Glimpse glimpse() const {
         if (kind_ == Kind::Object) return cell().glimpse();
         if (kind_ == Kind::Float) return Glimpse::of(*static_cast<double*>(address_));
         return kind_ == Kind::Integer ? Glimpse::of(*static_cast<int64_t*>(address_)) : Glimpse{};
@@ -35,7 +35,7 @@ public:
     }
 
     // The same for a value that is unboxed (a number, nil, true or false), as a glimpse shows it.
-    bool store(Glimpse unboxed) const {
+    [[gnu::always_inline]] bool store(Glimpse unboxed) const {
         if (kind_ == Kind::Object) {
             std::exchange(cell(), Cell::take(Value::unboxed(unboxed))).release();
             return true;
@@ -46,7 +46,7 @@ public:
 private:
     Cell& cell() const { return *static_cast<Cell*>(address_); }
 
-    bool store_number(Glimpse number) const {
+    [[gnu::always_inline]] bool store_number(Glimpse number) const {
         if (kind_ == Kind::None || number.kind != kind_) return false;
         if (kind_ == Kind::Float) *static_cast<double*>(address_) = number.real();
         if (kind_ == Kind::Integer) *static_cast<int64_t*>(address_) = number.integer();

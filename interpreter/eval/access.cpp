@@ -24,7 +24,7 @@ public:
     Glimpse glimpse(Parser& parser) override { return subscript_.find(parser).glimpse(); }
 
 private:
-    Value call_method(Parser& parser) {
+    [[gnu::noinline]] Value call_method(Parser& parser) {
         Value receiver = subscript_.receiver->evaluate(parser);
         if (receiver.is_raised()) return receiver;
         receiver.make_single();

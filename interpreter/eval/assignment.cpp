@@ -44,10 +44,15 @@ inline Value store(Entry& entry, Value&& value, const Location& at, Parser& pars
 }
 
 // False when there is no variable, or one that somebody watches.
+// Only while runtime.shortcuts holds, under which letting go of an unboxed value does nothing.
 inline bool store_number(Entry* entry, Glimpse number) {
     if (!entry || entry->variable) return false;
+    if (!entry->cell.is_boxed()) [[likely]] {
+        entry->cell = Cell::of_number(number);
+        return true;
+    }
     // A variable that was boxed once is likely to be again, so a box that only it holds is used anew.
-    Object* box = entry->cell.is_boxed() ? entry->cell.object() : nullptr;
+    Object* box = entry->cell.object();
     if (box && box->plain == number.kind && box->uses == 1 && !box->pins && is_mere_box(box)) {
         std::memcpy(box->payload, &number.bits, sizeof number.bits);
     } else {
@@ -201,13 +206,7 @@ public:
         Entry* entry = place_.find_at_hint(parser);
         if (entry && runtime.shortcuts) {
             const Glimpse sum = calculate<AST_TYPE_PLUS>(entry->cell.glimpse(), look_at_leaf(value_, parser));
-            if (sum.kind != Kind::None) {
-                if (!entry->variable && !entry->cell.is_boxed()) [[likely]] {
-                    entry->cell = Cell::of_number(sum);
-                    return false;
-                }
-                if (store_number(entry, sum)) return false;
-            }
+            if (sum.kind != Kind::None && store_number(entry, sum)) return false;
         }
         return UpdateVariable::perform(parser, leaving);
     }
@@ -228,6 +227,13 @@ public:
 
     [[gnu::always_inline]] Element find(Parser& parser) const {
         return findable_ && runtime.shortcuts ? subscript_.find<true>(parser) : Element{};
+    }
+
+    bool of_leaves() const { return subscript_.of_leaves(); }
+
+    // Only while runtime.shortcuts holds.
+    [[gnu::always_inline]] Element find_among_leaves(Parser& parser) const {
+        return subscript_.find_among_leaves(parser);
     }
 
     // The receiver, or the exception.
@@ -257,11 +263,24 @@ private:
 
 class AssignElement final : public Node {
 public:
-    AssignElement(ElementTarget target, Node* value) : target_(std::move(target)), value_(value) {}
+    AssignElement(ElementTarget target, Node* value)
+        : target_(std::move(target)),
+          value_(value),
+          of_leaves_(value->shape == Shape::Constant && target_.of_leaves()) {}
 
     Value evaluate(Parser& parser) override { return call_writer(parser, evaluate_or_nil(value_, parser)); }
 
+    // `array[index] = literal` among local variables, as in a sieve, is done without a call.
     bool perform(Parser& parser, Value& leaving) override {
+        if (of_leaves_ && runtime.shortcuts) {
+            const Glimpse literal = static_cast<Constant*>(value_)->glimpse(parser);
+            if (target_.find_among_leaves(parser).store(literal)) return false;
+        }
+        return perform_generally(parser, leaving);
+    }
+
+private:
+    [[gnu::noinline]] bool perform_generally(Parser& parser, Value& leaving) {
         // A glimpse has no effects, so the order of evaluation does not matter when both succeed.
         if (const Glimpse unboxed = glimpse_unboxed(value_, parser); unboxed.kind != Kind::None) {
             if (target_.find(parser).store(unboxed)) return false;
@@ -271,8 +290,7 @@ public:
         return leaves(call_writer(parser, std::move(value)), leaving);
     }
 
-private:
-    Value call_writer(Parser& parser, Value value) {
+    [[gnu::noinline]] Value call_writer(Parser& parser, Value value) {
         if (value.is_raised()) return value;
         ArgumentList indices;
         Value receiver = target_.evaluate(parser, indices);
@@ -282,6 +300,7 @@ private:
 
     ElementTarget target_;
     Node* value_;
+    bool of_leaves_;  // a literal into a subscript of leaves
 };
 
 class UpdateElement final : public Node {
@@ -293,12 +312,16 @@ public:
 
     bool perform(Parser& parser, Value& leaving) override {
         if (value_->can_glimpse() && update_in_place(parser, look(value_, parser))) return false;
+        return update_evaluated(parser, leaving);
+    }
+
+private:
+    [[gnu::noinline]] bool update_evaluated(Parser& parser, Value& leaving) {
         Value operand = operator_.operand(parser, value_);
         if (!operand.flow() && update_in_place(parser, operand.glimpse())) return false;
         return leaves(update(parser, std::move(operand)), leaving);
     }
 
-private:
     // False when it has to be done the general way.
     [[gnu::always_inline]] bool update_in_place(Parser& parser, Glimpse operand) {
         const Element element = target_.find(parser);
