@@ -233,7 +233,7 @@ public:
 
     // Only while runtime.shortcuts holds.
     [[gnu::always_inline]] Element find_among_leaves(Parser& parser) const {
-        return subscript_.find_among_leaves(parser);
+        return subscript_.find_among_leaves<true>(parser);
     }
 
     // The receiver, or the exception.

@@ -127,11 +127,15 @@ public:
     }
 
     Value evaluate(Parser& parser) override {
+        if (can_glimpse()) {
+            if (const Glimpse truth = glimpse(parser); truth.kind != Kind::None)
+                return answer_with(truth, parser);
+        }
         Value operand = first_->evaluate(parser);
         if (second_ && !operand.is_raised() && is_truthy(operand) != decisive_)
             operand = second_->evaluate(parser);
         if (operand.is_raised()) return operand;
-        return or_raise(fresh(answer(is_truthy(operand)).kind), at_, parser);
+        return answer_with(answer(is_truthy(operand)), parser);
     }
 
     Glimpse glimpse(Parser& parser) override {
@@ -143,6 +147,10 @@ public:
 
 private:
     Glimpse answer(bool last_operand) const { return truth_of(second_ ? last_operand : !last_operand); }
+
+    Value answer_with(Glimpse truth, Parser& parser) const {
+        return or_raise(fresh(truth.kind), at_, parser);
+    }
 
     Node* first_;
     Node* second_;   // null for `not`
