@@ -16,7 +16,7 @@ public:
     explicit Element(double* real) : kind_(Kind::Float), address_(real) {}
     explicit Element(int64_t* integer) : kind_(Kind::Integer), address_(integer) {}
 
-    Glimpse glimpse() const {
+    [[gnu::always_inline]] Glimpse glimpse() const {
         if (kind_ == Kind::Object) return cell().glimpse();
         if (kind_ == Kind::Float) return Glimpse::of(*static_cast<double*>(address_));
         return kind_ == Kind::Integer ? Glimpse::of(*static_cast<int64_t*>(address_)) : Glimpse{};
@@ -31,15 +31,27 @@ public:
             std::exchange(cell(), Cell::take(std::move(value))).release();
             return true;
         }
-        const Glimpse number = value.glimpse();
+        return store_number(value.glimpse());
+    }
+
+    // The same for a value that is unboxed (a number, nil, true or false), as a glimpse shows it.
+    [[gnu::always_inline]] bool store(Glimpse unboxed) const {
+        if (kind_ == Kind::Object) {
+            std::exchange(cell(), Cell::take(Value::unboxed(unboxed))).release();
+            return true;
+        }
+        return store_number(unboxed);
+    }
+
+private:
+    Cell& cell() const { return *static_cast<Cell*>(address_); }
+
+    [[gnu::always_inline]] bool store_number(Glimpse number) const {
         if (kind_ == Kind::None || number.kind != kind_) return false;
         if (kind_ == Kind::Float) *static_cast<double*>(address_) = number.real();
         if (kind_ == Kind::Integer) *static_cast<int64_t*>(address_) = number.integer();
         return true;
     }
-
-private:
-    Cell& cell() const { return *static_cast<Cell*>(address_); }
 
     Kind kind_ = Kind::None;
     void* address_ = nullptr;
@@ -53,7 +65,7 @@ typename T::Data* if_exactly(Object* object) {
 }
 
 template <typename V>
-Element vector_element(const Vector::Data* vector, int64_t index) {
+[[gnu::always_inline]] inline Element vector_element(const Vector::Data* vector, int64_t index) {
     if (!holds<V>(vector) || !is_index(index, size_of(*vector))) return {};
     return Element(&elements_in<V>(*vector)[index]);
 }

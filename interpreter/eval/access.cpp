@@ -9,22 +9,38 @@ namespace {
 class Index final : public Node {
 public:
     Index(Subscript subscript, const Location& at)
-        : subscript_(std::move(subscript)), message_(intern("[]"), at) {
+        : subscript_(std::move(subscript)), message_(intern("[]"), at), of_leaves_(subscript_.of_leaves()) {
         const auto [receiver, row, column] = subscript_.glimpsed_nodes();
         glimpse_through({receiver, row, column});
     }
 
+    // `array[index]` among local variables and literals is read without a call.
     Value evaluate(Parser& parser) override {
+        if (of_leaves_ && runtime.shortcuts) {
+            if (Value element = subscript_.find_among_leaves(parser).get(); !element.is_nothing())
+                return element;
+        }
+        return evaluate_generally(parser);
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        if (of_leaves_) {
+            if (const Glimpse element = subscript_.find_among_leaves(parser).glimpse();
+                element.kind != Kind::None)
+                return element;
+        }
+        return subscript_.find(parser).glimpse();
+    }
+
+private:
+    [[gnu::noinline]] Value evaluate_generally(Parser& parser) {
         if (can_glimpse()) {
             if (Value element = subscript_.find(parser).get(); !element.is_nothing()) return element;
         }
         return call_method(parser);
     }
 
-    Glimpse glimpse(Parser& parser) override { return subscript_.find(parser).glimpse(); }
-
-private:
-    Value call_method(Parser& parser) {
+    [[gnu::noinline]] Value call_method(Parser& parser) {
         Value receiver = subscript_.receiver->evaluate(parser);
         if (receiver.is_raised()) return receiver;
         receiver.make_single();
@@ -38,6 +54,7 @@ private:
 
     Subscript subscript_;
     Message message_;
+    bool of_leaves_;  // the container and its one index are local variables or literals
 };
 
 class Attribute final : public Node {

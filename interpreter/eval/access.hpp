@@ -35,6 +35,19 @@ public:
                                             : Element{};
     }
 
+    // Whether the container and its one index are local variables or literals.
+    bool of_leaves() const { return is_leaf(receiver) && row_ && !column_ && is_leaf(row_); }
+
+    // find() for a subscript of leaves, with nothing to call. It gives up where a variable does not lie where
+    // it did last time.
+    template <bool kForWriting = false>
+    [[gnu::always_inline]] Element find_among_leaves(Parser& parser) const {
+        const Glimpse container = look_at_leaf(receiver, parser);
+        if (container.kind != Kind::Object || (kForWriting && container.object()->extras)) return {};
+        const Glimpse row = look_at_leaf(row_, parser);
+        return row.kind == Kind::Integer ? element_at(container.object(), row.integer()) : Element{};
+    }
+
     Node* receiver;
     ExpressionList indices;
 

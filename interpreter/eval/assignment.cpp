@@ -24,6 +24,15 @@ inline Value evaluate_or_nil(Node* node, Parser& parser) {
     return value;
 }
 
+// What evaluating the node would give unboxed, told without evaluating it: a new number, or a literal nil,
+// true or false. Nothing otherwise.
+[[gnu::always_inline]] inline Glimpse glimpse_unboxed(Node* node, Parser& parser) {
+    if (!node->makes_numbers || !node->can_glimpse()) return {};
+    const Glimpse value = look(node, parser);
+    const bool literal = node->shape == Node::Shape::Constant && value.kind < Kind::Object;
+    return literal || value.is_number() ? value : Glimpse{};
+}
+
 // Whether a value can be moved into its place, leaving no result.
 inline bool can_hand_over(const Value& value) {
     return !value.flow() && value.kind() != Kind::List;
@@ -35,15 +44,36 @@ inline Value store(Entry& entry, Value&& value, const Location& at, Parser& pars
 }
 
 // False when there is no variable, or one that somebody watches.
+// Only while runtime.shortcuts holds, under which letting go of an unboxed value does nothing.
 inline bool store_number(Entry* entry, Glimpse number) {
     if (!entry || entry->variable) return false;
+    if (!entry->cell.is_boxed()) [[likely]] {
+        entry->cell = Cell::of_number(number);
+        return true;
+    }
     // A variable that was boxed once is likely to be again, so a box that only it holds is used anew.
-    Object* box = entry->cell.is_boxed() ? entry->cell.object() : nullptr;
+    Object* box = entry->cell.object();
     if (box && box->plain == number.kind && box->uses == 1 && !box->pins && is_mere_box(box)) {
         std::memcpy(box->payload, &number.bits, sizeof number.bits);
     } else {
         std::exchange(entry->cell, Cell::of_number(number)).release();
     }
+    return true;
+}
+
+// `a = b`, where b holds an unboxed number and a a box that only it holds: the number goes into that box and
+// both variables hold it. Nobody can tell this from b's number boxed anew and a's box dropped, which it
+// spares. False when it has to be done the general way.
+[[gnu::noinline]] bool share_in_old_box(Entry& source, Entry* target) {
+    if (!target || target == &source || source.variable || target->variable || !target->cell.is_boxed())
+        return false;
+    const Glimpse number = source.cell.glimpse();
+    Object* box = target->cell.object();
+    if (!number.is_number() || !box || box->plain != number.kind || box->uses != 1 || box->pins ||
+        !is_mere_box(box))
+        return false;
+    std::memcpy(box->payload, &number.bits, sizeof number.bits);
+    source.cell = Cell::hold(box);
     return true;
 }
 
@@ -72,6 +102,10 @@ public:
         if (value_->makes_numbers && value_->can_glimpse()) {
             const Glimpse number = value_->glimpse(parser);
             if (number.is_number() && store_number(place_.find(parser).entry, number)) return false;
+        } else if (value_->shape == Shape::Local && runtime.shortcuts) {
+            Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
+            if (source && !source->cell.is_boxed() && share_in_old_box(*source, place_.find(parser).entry))
+                return false;
         }
         return leaves(assign_and_drop(parser), leaving);
     }
@@ -161,19 +195,18 @@ protected:
     Operator operator_;
 };
 
-// `i += step` between a local variable and a leaf, with which nearly every loop ends.
+// `i += step` between a local variable and a leaf, with which nearly every loop ends. A variable that holds
+// its number in a box of its own has it overwritten there, as store_number() does, without finding the
+// variable again.
 class Step final : public UpdateVariable<LocalPlace> {
 public:
     using UpdateVariable::UpdateVariable;
 
     bool perform(Parser& parser, Value& leaving) override {
         Entry* entry = place_.find_at_hint(parser);
-        if (entry && !entry->variable && !entry->cell.is_boxed() && runtime.shortcuts) {
+        if (entry && runtime.shortcuts) {
             const Glimpse sum = calculate<AST_TYPE_PLUS>(entry->cell.glimpse(), look_at_leaf(value_, parser));
-            if (sum.kind != Kind::None) {
-                entry->cell = Cell::of_number(sum);
-                return false;
-            }
+            if (sum.kind != Kind::None && store_number(entry, sum)) return false;
         }
         return UpdateVariable::perform(parser, leaving);
     }
@@ -192,8 +225,15 @@ public:
                                         [](const Node* node) { return node && node->glimpse_depth > 0; });
     }
 
-    Element find(Parser& parser) const {
+    [[gnu::always_inline]] Element find(Parser& parser) const {
         return findable_ && runtime.shortcuts ? subscript_.find<true>(parser) : Element{};
+    }
+
+    bool of_leaves() const { return subscript_.of_leaves(); }
+
+    // Only while runtime.shortcuts holds.
+    [[gnu::always_inline]] Element find_among_leaves(Parser& parser) const {
+        return subscript_.find_among_leaves<true>(parser);
     }
 
     // The receiver, or the exception.
@@ -223,18 +263,34 @@ private:
 
 class AssignElement final : public Node {
 public:
-    AssignElement(ElementTarget target, Node* value) : target_(std::move(target)), value_(value) {}
+    AssignElement(ElementTarget target, Node* value)
+        : target_(std::move(target)),
+          value_(value),
+          of_leaves_(value->shape == Shape::Constant && target_.of_leaves()) {}
 
     Value evaluate(Parser& parser) override { return call_writer(parser, evaluate_or_nil(value_, parser)); }
 
+    // `array[index] = literal` among local variables, as in a sieve, is done without a call.
     bool perform(Parser& parser, Value& leaving) override {
+        if (of_leaves_ && runtime.shortcuts) {
+            const Glimpse literal = static_cast<Constant*>(value_)->glimpse(parser);
+            if (target_.find_among_leaves(parser).store(literal)) return false;
+        }
+        return perform_generally(parser, leaving);
+    }
+
+private:
+    [[gnu::noinline]] bool perform_generally(Parser& parser, Value& leaving) {
+        // A glimpse has no effects, so the order of evaluation does not matter when both succeed.
+        if (const Glimpse unboxed = glimpse_unboxed(value_, parser); unboxed.kind != Kind::None) {
+            if (target_.find(parser).store(unboxed)) return false;
+        }
         Value value = evaluate_or_nil(value_, parser);
         if (can_hand_over(value) && target_.find(parser).store(value)) return false;
         return leaves(call_writer(parser, std::move(value)), leaving);
     }
 
-private:
-    Value call_writer(Parser& parser, Value value) {
+    [[gnu::noinline]] Value call_writer(Parser& parser, Value value) {
         if (value.is_raised()) return value;
         ArgumentList indices;
         Value receiver = target_.evaluate(parser, indices);
@@ -244,6 +300,7 @@ private:
 
     ElementTarget target_;
     Node* value_;
+    bool of_leaves_;  // a literal into a subscript of leaves
 };
 
 class UpdateElement final : public Node {
@@ -254,16 +311,24 @@ public:
     Value evaluate(Parser& parser) override { return update(parser, operator_.operand(parser, value_)); }
 
     bool perform(Parser& parser, Value& leaving) override {
-        Value operand = operator_.operand(parser, value_);
-        if (!operand.flow()) {
-            const Element element = target_.find(parser);
-            Value result = Value::unboxed(operator_.calculate(element.glimpse(), operand.glimpse()));
-            if (!result.is_nothing() && element.store(result)) return false;
-        }
-        return leaves(update(parser, std::move(operand)), leaving);
+        if (value_->can_glimpse() && update_in_place(parser, look(value_, parser))) return false;
+        return update_evaluated(parser, leaving);
     }
 
 private:
+    [[gnu::noinline]] bool update_evaluated(Parser& parser, Value& leaving) {
+        Value operand = operator_.operand(parser, value_);
+        if (!operand.flow() && update_in_place(parser, operand.glimpse())) return false;
+        return leaves(update(parser, std::move(operand)), leaving);
+    }
+
+    // False when it has to be done the general way.
+    [[gnu::always_inline]] bool update_in_place(Parser& parser, Glimpse operand) {
+        const Element element = target_.find(parser);
+        const Glimpse result = operator_.calculate(element.glimpse(), operand);
+        return result.kind != Kind::None && element.store(result);
+    }
+
     Value update(Parser& parser, Value operand) {
         if (operand.is_raised()) return operand;
         ArgumentList indices;

@@ -23,42 +23,54 @@ bool is_truthy(Value& value) {
 
 class Statements final : public Node {
 public:
-    explicit Statements(std::vector<Node*> statements)
-        : leading_(std::move(statements)), last_(leading_.back()) {
-        leading_.pop_back();
+    explicit Statements(std::vector<Node*> statements) : statements_(std::move(statements)) {
+        shape = Shape::Statements;
     }
 
     Value evaluate(Parser& parser) override {
-        if (Value leaving; perform_leading(parser, leaving)) return leaving;
-        return last_->evaluate(parser);
+        if (Value leaving; perform_all(leading(), parser, leaving)) return leaving;
+        return statements_.back()->evaluate(parser);
     }
 
     bool perform(Parser& parser, Value& leaving) override {
-        return perform_leading(parser, leaving) || last_->perform(parser, leaving);
+        return perform_all(statements_, parser, leaving);
     }
 
     void place_last_in_function(bool value_too) override {
-        for (Node* statement : leading_) statement->place_last_in_function(false);
-        last_->place_last_in_function(value_too);
+        for (Node* statement : leading()) statement->place_last_in_function(false);
+        statements_.back()->place_last_in_function(value_too);
     }
 
-private:
-    [[gnu::always_inline]] bool perform_leading(Parser& parser, Value& leaving) {
-        for (Node* statement : leading_) {
-            if (statement->perform(parser, leaving)) return true;
+    std::span<Node* const> all() const { return statements_; }
+
+    // True when one of them ends with a flow, which is then in `leaving`.
+    [[gnu::always_inline]] static bool perform_all(std::span<Node* const> statements, Parser& parser,
+                                                   Value& leaving) {
+        for (Node* statement : statements) {
+            if (statement->perform(parser, leaving)) [[unlikely]] {
+                return true;
+            }
         }
         return false;
     }
 
-    std::vector<Node*> leading_;
-    Node* last_;
+private:
+    std::span<Node* const> leading() const { return std::span(statements_).first(statements_.size() - 1); }
+
+    std::vector<Node*> statements_;  // at least two
 };
 
 // `if`, its modifier form and `?:`. Where the chosen branch is missing, the condition is the result.
+// With both branches it can be glimpsed, as the branch that the condition's glimpse chooses.
 class Conditional final : public Node {
 public:
     Conditional(Node* condition, Node* if_true, Node* if_false)
-        : condition_(condition), if_true_(if_true), if_false_(if_false) {}
+        : condition_(condition), if_true_(if_true), if_false_(if_false) {
+        if (if_true && if_false) {
+            glimpse_through({condition, if_true, if_false});
+            makes_numbers = if_true->makes_numbers && if_false->makes_numbers;
+        }
+    }
 
     Value evaluate(Parser& parser) override {
         const Kind truth = glimpse_truth(condition_, parser);
@@ -75,6 +87,12 @@ public:
         if (truth == Kind::None) return perform_evaluated(parser, leaving);
         Node* branch = truth == Kind::True ? if_true_ : if_false_;
         return branch && branch->shape != Shape::Nothing && branch->perform(parser, leaving);
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        const Kind truth = glimpse_truth(condition_, parser);
+        Node* branch = truth == Kind::True ? if_true_ : if_false_;
+        return truth != Kind::None && branch ? look(branch, parser) : Glimpse{};
     }
 
     void place_last_in_function(bool value_too) override {
@@ -109,11 +127,15 @@ public:
     }
 
     Value evaluate(Parser& parser) override {
+        if (can_glimpse()) {
+            if (const Glimpse truth = glimpse(parser); truth.kind != Kind::None)
+                return answer_with(truth, parser);
+        }
         Value operand = first_->evaluate(parser);
         if (second_ && !operand.is_raised() && is_truthy(operand) != decisive_)
             operand = second_->evaluate(parser);
         if (operand.is_raised()) return operand;
-        return or_raise(fresh(answer(is_truthy(operand)).kind), at_, parser);
+        return answer_with(answer(is_truthy(operand)), parser);
     }
 
     Glimpse glimpse(Parser& parser) override {
@@ -126,16 +148,28 @@ public:
 private:
     Glimpse answer(bool last_operand) const { return truth_of(second_ ? last_operand : !last_operand); }
 
+    Value answer_with(Glimpse truth, Parser& parser) const {
+        return or_raise(fresh(truth.kind), at_, parser);
+    }
+
     Node* first_;
     Node* second_;   // null for `not`
     bool decisive_;  // the truth of the first operand that settles the answer
     Location at_;
 };
 
-// Only false ends a loop; nil does not.
+// Only false ends a loop; nil does not. A body that is a statement list is run as the loop's own list, which
+// spares a call in each iteration.
 class While final : public Node {
 public:
-    While(Node* condition, Node* body) : condition_(condition), body_(body) {}
+    While(Node* condition, Node* body) : condition_(condition) {
+        if (body->shape == Shape::Statements) {
+            const std::span<Node* const> all = static_cast<Statements*>(body)->all();
+            body_.assign(all.begin(), all.end());
+        } else if (body->shape != Shape::Nothing) {
+            body_.push_back(body);
+        }
+    }
 
     Value evaluate(Parser& parser) override {
         Value leaving;
@@ -148,18 +182,20 @@ public:
                 if (condition.is_false()) return condition;
             }
             emit_loop_signal(parser);
-            if (body_->perform(parser, leaving)) [[unlikely]] {
+            if (Statements::perform_all(body_, parser, leaving)) [[unlikely]] {
                 leaving.clear_flow(Value::kBreak);
                 return leaving;
             }
         }
     }
 
-    void place_last_in_function(bool) override { body_->place_last_in_function(false); }
+    void place_last_in_function(bool) override {
+        for (Node* statement : body_) statement->place_last_in_function(false);
+    }
 
 private:
     Node* condition_;
-    Node* body_;
+    std::vector<Node*> body_;
 };
 
 class Jump final : public Node {
