@@ -53,7 +53,7 @@ public:
     // Spares the box; only for a cell that nobody will read again.
     Value get_for_last_time();
 
-    Glimpse glimpse() const;
+    [[gnu::always_inline]] Glimpse glimpse() const;
     bool is_boxed() const { return kind_ == Kind::Object; }
     bool holds_dead() const;
 
