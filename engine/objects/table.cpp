@@ -10,12 +10,15 @@
 namespace zav {
 namespace {
 
-// With the header these fill 96, 160 and 512 bytes.
+// With the header these fill 96, 128, 160 and 512 bytes. Objects of three variables are common (a point in
+// space, a node of a binary tree), and memory traffic is most of what a walk over many of them costs.
 constexpr uint32_t kTiny = 2;
+constexpr uint32_t kThree = 3;
 constexpr uint32_t kSmall = 4;
 constexpr uint32_t kMedium = Table::kScopeRoom;
 
 constinit Blocks<(kTiny + 1) * sizeof(Entry)> tiny_storage;
+constinit Blocks<(kThree + 1) * sizeof(Entry)> three_storage;
 constinit Blocks<(kSmall + 1) * sizeof(Entry)> small_storage;
 constinit Blocks<(kMedium + 1) * sizeof(Entry)> medium_storage;
 
@@ -26,6 +29,7 @@ struct Table::Index : std::unordered_map<Name, uint32_t> {};
 Table::Storage* Table::allocate_storage(uint32_t count) {
     static_assert(sizeof(Storage) == sizeof(Entry));
     if (count <= kTiny) return new (tiny_storage.take()) Storage{.quick_end = kTiny, .capacity = kTiny};
+    if (count <= kThree) return new (three_storage.take()) Storage{.quick_end = kThree, .capacity = kThree};
     if (count <= kSmall) return new (small_storage.take()) Storage{.quick_end = kSmall, .capacity = kSmall};
     if (count <= kMedium)
         return new (medium_storage.take()) Storage{.quick_end = kMedium, .capacity = kMedium};
@@ -36,6 +40,8 @@ Table::Storage* Table::allocate_storage(uint32_t count) {
 void Table::free_storage(Storage* storage) {
     if (storage->capacity == kTiny) {
         tiny_storage.give(storage);
+    } else if (storage->capacity == kThree) {
+        three_storage.give(storage);
     } else if (storage->capacity == kSmall) {
         small_storage.give(storage);
     } else if (storage->capacity == kMedium) {
@@ -48,6 +54,7 @@ void Table::free_storage(Storage* storage) {
 
 void Table::free_spare_storage() {
     tiny_storage.free_all();
+    three_storage.free_all();
     small_storage.free_all();
     medium_storage.free_all();
 }
