@@ -51,7 +51,6 @@ template <typename Record>
 class Multiprecision {
 public:
     Multiprecision() { start(&record_); }
-
     Multiprecision(Multiprecision&& other) noexcept : record_(std::exchange(other.record_, {})) {}
     Multiprecision& operator=(Multiprecision&& other) noexcept {
         std::swap(record_, other.record_);

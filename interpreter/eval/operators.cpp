@@ -90,8 +90,8 @@ protected:
     Operator operator_;
 
     // Whether the last operands were no everyday numbers (BigIntegers, say), so that a glimpse would give up.
-    // Then evaluate() does not try one first, which would look at the operands twice. Kept where BigIntegers
-    // are calculated, and only as a hint: the operands are calculated with again once evaluated.
+    // Then evaluate() does not try one first, which would look at the operands twice. Only the operators
+    // that calculate_exactly() knows keep it, and it is a hint: combine() works from the values it gets.
     bool beyond_glimpses_ = false;
 };
 
@@ -234,9 +234,6 @@ Operator::Operator(uint32_t type, const Location& at)
     if (with_operator(type, []<uint32_t kOp> { return kCalculatedExactly<kOp>; })) exact_ = op;
 }
 
-// The shortcuts hold while String's "+" and "<<" are the built-in ones and it has no "fini" of a script,
-// so a String of that very class, without methods of its own, would run them. The new String that "+"
-// makes may be the left one itself when nobody else has that or could tell it from a new one.
 // One function for all operators, and out of line, as it serves only BigIntegers. Most operands that are no
 // numbers are ruled out before it is called.
 Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) const {
@@ -256,6 +253,9 @@ Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) c
     return value_of(with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(*order, 0); }));
 }
 
+// The shortcuts hold while String's "+" and "<<" are the built-in ones and it has no "fini" of a script,
+// so a String of that very class, without methods of its own, would run them. The new String that "+"
+// makes may be the left one itself when nobody else has that or could tell it from a new one.
 Value Operator::join(Value& left, std::string_view right, int64_t replaced) const {
     if (!joins_ || !runtime.shortcuts || left.kind() != Kind::Object) return {};
     const Object* object = left.object();

@@ -32,7 +32,7 @@ public:
     Value join(Value& left, std::string_view right, int64_t replaced = 0) const;
     Value join(Value& left, Value& right, int64_t replaced = 0) const;
 
-    // The one or the other of these.
+    // The first of those that gives a value, or else the call.
     Value apply(Parser& parser, Value& left, Value right, int64_t replaced = 0);
 
     // Evaluates the right operand, which must yield something.
