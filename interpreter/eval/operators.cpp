@@ -90,8 +90,9 @@ protected:
     Operator operator_;
 
     // Whether the last operands were no everyday numbers (BigIntegers, say), so that a glimpse would give up.
-    // Then evaluate() does not try one first, which would look at the operands twice. Only the operators
-    // that calculate_exactly() knows keep it, and it is a hint: combine() works from the values it gets.
+    // Then evaluate() does not try one first, which would look at the operands twice, and a glimpse between
+    // leaves that are no numbers gives up at once. Only the operators that calculate_exactly() knows keep
+    // it, and it is a hint: combine() works from the values it gets.
     bool beyond_glimpses_ = false;
 };
 
@@ -129,6 +130,7 @@ public:
         if (left.kind == Kind::Integer && right.kind == Kind::Integer)
             return calculate_integers<kOp>(left.integer(), right.integer());
         if (left.is_number() && right.is_number()) return calculate_reals<kOp>(as_real(left), as_real(right));
+        if (kCalculatedExactly<kOp> && this->beyond_glimpses_) return {};
         return BinaryOf<kOp>::glimpse(parser);
     }
 };
