@@ -65,7 +65,7 @@ bool dies_unobserved(Object* object) {
 // the built-in "fini", and its death is as unobservable as that of a box; the evaluator makes and drops
 // one for almost every step with big numbers.
 bool is_mere_biginteger(const Object* object) {
-    return object->klass == ZavBigIntegerClass && object->inline_type == ZAV_DTYPE_BIGINTEGER &&
+    return object->inline_type == ZAV_DTYPE_BIGINTEGER && object->klass == ZavBigIntegerClass &&
            runtime.shortcuts && is_bare(object) && !object->marks && !object->flags &&
            !object->variables.has_storage();
 }
