@@ -38,7 +38,7 @@ void watch_shortcut_methods() {
         watch_methods(klass, {"init", "+",  "-",   "*", "/", "%",  "&",  "|",  "^",  "<<",
                               ">>",   "-@", "<=>", "<", ">", "<=", ">=", "==", "!=", "to_s"});
     }
-    watch_methods(ZavBigIntegerClass, {"init"});
+    watch_methods(ZavBigIntegerClass, {"init", "+", "-", "*", "/", "<=>", "<", ">", "<=", ">=", "==", "!="});
     watch_methods(ZavNilClass, {"init", "==", "!="});
     for (zavkl_obj_t* klass : {ZavTrueClass, ZavFalseClass}) watch_methods(klass, {"init"});
     watch_methods(ZavStringClass, {"init", "+", "<<"});

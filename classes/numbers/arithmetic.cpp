@@ -76,8 +76,12 @@ bool is_zero(ComplexDouble x) {
 
 // ---- Exact operands give an exact result
 
+bool is_too_long_product(const Operation& op, mpz_srcptr x, mpz_srcptr y) {
+    return &op == &operation(Operator::Multiply) && is_too_long(bits_in(x) + bits_in(y) - 1);
+}
+
 Result<Value> combine(const Operation& op, mpz_srcptr x, mpz_srcptr y) {
-    if (&op == &operation(Operator::Multiply)) ZAV_TRY(check_size(bits_in(x) + bits_in(y) - 1));
+    if (is_too_long_product(op, x, y)) return fail(ZavNumericTooLongExpEC);
     return make_number(mpz_of(op.on_mpz, x, y));
 }
 
@@ -188,6 +192,21 @@ Result<Value> remainder_of(int64_t x, mpfr_srcptr y) {
     return make_number(mpfr_of(mpfr_remainder, to_mpfr(x), y));
 }
 
+// ---- For the evaluator: the rows above for Integers and BigIntegers, the result computed in place
+
+// Where the result goes: into a private BigInteger operand, or a new BigInteger. Either must be exactly of
+// the class, as the one that make_number() makes; the left operand is that already.
+Value exact_target(Value& left, const ExactOperand& x, Value& right, const ExactOperand& y,
+                   int64_t replaced) {
+    if (x.big && is_private(left, replaced)) return std::move(left);
+    if (y.big && is_private(right) && right.object()->klass == as_object(ZavBigIntegerClass))
+        return std::move(right);
+    Result<Value> made = make_empty<BigInteger>();
+    if (made.error()) return {};
+    SpareDigits::lend(*data_of<BigInteger>(made.value().object()));
+    return std::move(made.value());
+}
+
 // ---- Negation
 
 Result<Value> negation(double x) {
@@ -234,6 +253,25 @@ Error arithmetic(Call& call) {
 template Error arithmetic<Integer>(Call&);
 template Error arithmetic<Float>(Call&);
 template Error arithmetic<BigInteger>(Call&);
+
+Value exact_arithmetic(Operator which, Value& left, Value& right, int64_t replaced) {
+    const ExactOperand x = exact_operand(left, true);
+    const ExactOperand y = x.which ? exact_operand(right, false) : ExactOperand{};
+    if (!y.which) return {};
+    const Operation& op = operation(which);
+    if (which == Operator::Divide && (y.big ? is_zero(y.big) : is_zero(y.integer))) return {};
+    if (!x.big && !y.big && op.fits_64_bits(x.integer, y.integer))
+        return Value::unboxed(Glimpse::of(op.on_integers(x.integer, y.integer)));
+
+    const MpzView x_view(x.integer), y_view(y.integer);
+    mpz_srcptr a = x.big ? x.big : x_view;
+    mpz_srcptr b = y.big ? y.big : y_view;
+    if (is_too_long_product(op, a, b)) return {};
+    Value result = exact_target(left, x, right, y, replaced);
+    if (result.is_nothing()) return {};
+    op.on_mpz(*data_of<BigInteger>(result.object()), a, b);
+    return result;
+}
 
 // No divisor is refused beforehand: the quotient by zero fails like any result that is not finite.
 Result<Value> complex_arithmetic(Operator which, ComplexDouble x, ComplexDouble y) {

@@ -68,4 +68,13 @@ template Error compare<BigInteger>(Call&);
 template Error compare<BigFloat>(Call&);
 template Error compare<Rational>(Call&);
 
+std::optional<int> exact_order(Value& left, Value& right) {
+    const ExactOperand x = exact_operand(left, true);
+    const ExactOperand y = x.which ? exact_operand(right, false) : ExactOperand{};
+    if (!y.which) return {};
+    const int difference = x.big ? (y.big ? order(x.big, y.big) : order(x.big, y.integer))
+                                 : (y.big ? order(x.integer, y.big) : order(x.integer, y.integer));
+    return sign_of_difference(difference, 0);
+}
+
 }  // namespace zav

@@ -18,6 +18,34 @@ namespace zav {
 static_assert(std::is_same_v<int64_t, long> && GMP_NUMB_BITS == 64,
               "an Integer must fit GMP's long, and its magnitude one limb");
 
+// A few integers that were done with keep their digits here for the next ones that the evaluator makes,
+// which spares a free() and a malloc() for each BigInteger that lives only for one step of a loop.
+class SpareDigits {
+public:
+    // False when there is no room, or the digits are too many to keep.
+    static bool keep(mpz_ptr z) {
+        if (count_ == kRoom || z->_mp_alloc > kMostLimbs) return false;
+        spares_[count_++] = *z;
+        return true;
+    }
+
+    // Gives a zero that owns no digits those that were kept last, if any. Field by field, because the
+    // record is read whole next, and a narrow store before a wide load stalls the processor.
+    static void lend(mpz_ptr z) {
+        if (count_ == 0 || z->_mp_alloc != 0) return;
+        const __mpz_struct& spare = spares_[--count_];
+        z->_mp_alloc = spare._mp_alloc;
+        z->_mp_size = 0;
+        z->_mp_d = spare._mp_d;
+    }
+
+private:
+    static constexpr int kRoom = 16;
+    static constexpr int kMostLimbs = 256;
+    static inline int count_ = 0;
+    static inline __mpz_struct spares_[kRoom] = {};
+};
+
 // Starts as zero. One that was moved from may only be assigned to or destructed.
 template <typename Record>
 class Multiprecision {
@@ -50,7 +78,7 @@ private:
     }
 
     static void end(mpz_ptr z) {
-        if (z->_mp_alloc) mpz_clear(z);
+        if (z->_mp_alloc && !SpareDigits::keep(z)) mpz_clear(z);
     }
     static void end(mpq_ptr q) {
         end(mpq_numref(q));
@@ -111,7 +139,8 @@ inline uint64_t magnitude(int64_t x) {
 class MpzView {
 public:
     explicit MpzView(int64_t value) : limb_(magnitude(value)) {
-        mpz_roinit_n(view_, &limb_, value < 0 ? -1 : 1);
+        const mpz_t view = MPZ_ROINIT_N(&limb_, value == 0 ? 0 : value < 0 ? -1 : 1);
+        view_[0] = view[0];
     }
     MpzView(const MpzView&) = delete;
 
@@ -129,9 +158,13 @@ inline uint64_t bits_in(mpz_srcptr x) {
 }
 
 // GMP ends the process when it cannot allocate, so whatever can multiply a number's length asks this first.
-inline Error check_size(uint64_t bits) {
+inline bool is_too_long(uint64_t bits) {
     constexpr uint64_t kMaxBits = uint64_t{1} << 32;
-    return bits > kMaxBits ? fail(ZavNumericTooLongExpEC) : Error{};
+    return bits > kMaxBits;
+}
+
+inline Error check_size(uint64_t bits) {
+    return is_too_long(bits) ? fail(ZavNumericTooLongExpEC) : Error{};
 }
 
 }  // namespace zav

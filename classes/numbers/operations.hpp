@@ -2,13 +2,34 @@
 // instantiated there for the classes that have it.
 #pragma once
 
+#include "classes/numbers/exact.hpp"
 #include "classes/numbers/number.hpp"
 
 namespace zav {
 
-// ---- arithmetic.cpp
+// ---- The evaluator's operands (exact.hpp)
 
-enum class Operator { Add, Subtract, Multiply, Divide };
+// An Integer or a BigInteger, as the built-in methods of both read it.
+struct ExactOperand {
+    enum Which : uint8_t { kNeither, kInteger, kBigInteger } which = kNeither;
+    int64_t integer = 0;
+    mpz_srcptr big = nullptr;
+};
+
+// A receiver must be exactly of its class, so that its methods are the built-in ones. Any operand whose
+// only data is a BigInteger's is read as one, as dispatch() would.
+inline ExactOperand exact_operand(const Value& value, bool receiver) {
+    const Glimpse look = value.glimpse();
+    if (look.kind == Kind::Integer) return {ExactOperand::kInteger, look.integer()};
+    if (look.kind != Kind::Object) return {};
+    Object* object = look.object();
+    if (object->inline_type != BigInteger::kType || object->rare || object->dead()) return {};
+    if (receiver && (object->klass != as_object(ZavBigIntegerClass) || (object->marks & Object::kOwnLookup)))
+        return {};
+    return {ExactOperand::kBigInteger, 0, *data_of<BigInteger>(object)};
+}
+
+// ---- arithmetic.cpp
 
 // The variant is the Operator.
 template <typename Receiver>

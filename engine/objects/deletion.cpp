@@ -4,6 +4,7 @@
 // pinned. One that loses its holders without a test, or never had any, goes on the unheld list, which the
 // end of a line and each loop iteration sweep: a sweep costs the garbage it finds, not the live heap. A
 // temporary whose death nobody could observe skips the list and is freed when it is dropped.
+#include <zav/biginteger.h>
 #include <zav/config.h>
 #include <zav/errors.h>
 #include <zavkl/log.h>
@@ -58,6 +59,15 @@ bool dies_unobserved(Object* object) {
                         [&](Object* held) { holds_objects |= held != nullptr; });
     }
     return !holds_objects && !(living(object->klass) && lifecycle_of(object->klass).foreign_fini);
+}
+
+// A BigInteger that is nothing but its number. Its class is watched, so while the shortcuts hold it has only
+// the built-in "fini", and its death is as unobservable as that of a box; the evaluator makes and drops
+// one for almost every step with big numbers.
+bool is_mere_biginteger(const Object* object) {
+    return object->inline_type == ZAV_DTYPE_BIGINTEGER && object->klass == ZavBigIntegerClass &&
+           runtime.shortcuts && is_bare(object) && !object->marks && !object->flags &&
+           !object->variables.has_storage();
 }
 
 // ---- Destruction
@@ -269,6 +279,10 @@ Object* expose(Object* object) {
 
 void last_pin_dropped(Object* object) {
     if (is_mere_box(object)) return free_block(object);
+    if (is_mere_biginteger(object)) {
+        destruct_all_data(object);
+        return free_block(object);
+    }
     object_dropped(object);
 }
 

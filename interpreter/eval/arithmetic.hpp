@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "engine/objects/table.hpp"
+#include "engine/objects/value.hpp"
 
 namespace zav::eval {
 
@@ -83,6 +83,17 @@ template <uint32_t kOp>
     }
     return {};
 }
+
+// The value for what a calculation gave: comparisons answer with the shared true and false.
+inline Value value_of(Glimpse result) {
+    return result.is_number() ? Value::unboxed(result) : Value::boolean(result.kind == Kind::True);
+}
+
+// The operators whose results calculate_exactly() in operators.hpp knows where a BigInteger takes part.
+template <uint32_t kOp>
+inline constexpr bool kCalculatedExactly = kOp == AST_TYPE_PLUS || kOp == AST_TYPE_MINUS ||
+                                           kOp == AST_TYPE_MULT || kOp == AST_TYPE_DIV ||
+                                           kOp == AST_TYPE_CMP || is_comparison(kOp);
 
 // Calls `use.template operator()<kOp>()` for a binary operator's node type, or for the operator of an
 // assignment such as `+=`.

@@ -6,6 +6,7 @@
 #include "interpreter/eval/operators.hpp"
 
 #include "classes/elements.hpp"
+#include "classes/numbers/exact.hpp"
 #include "classes/numbers/text.hpp"
 #include "classes/text/string.hpp"
 #include "interpreter/eval/compiler.hpp"
@@ -41,7 +42,14 @@ protected:
     Value combine(Parser& parser, Value& left, Value right) {
         const Glimpse result =
             runtime.shortcuts ? calculate<kOp>(left.glimpse(), right.glimpse()) : Glimpse{};
-        if (result.kind != Kind::None) return value_of(result);
+        if (result.kind != Kind::None) {
+            if constexpr (kCalculatedExactly<kOp>) beyond_glimpses_ = false;
+            return value_of(result);
+        }
+        if constexpr (kCalculatedExactly<kOp>) {
+            beyond_glimpses_ = true;
+            if (Value exact = operator_.calculate_exactly(left, right); !exact.is_nothing()) return exact;
+        }
         if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
             if (Value joined = operator_.join(left, right); !joined.is_nothing()) return joined;
         }
@@ -80,6 +88,12 @@ protected:
     Node* left_;
     Node* right_;
     Operator operator_;
+
+    // Whether the last operands were no everyday numbers (BigIntegers, say), so that a glimpse would give up.
+    // Then evaluate() does not try one first, which would look at the operands twice, and a glimpse between
+    // leaves that are no numbers gives up at once. Only the operators that calculate_exactly() knows keep
+    // it, and it is a hint: combine() works from the values it gets.
+    bool beyond_glimpses_ = false;
 };
 
 template <uint32_t kOp>
@@ -91,7 +105,7 @@ public:
         if constexpr (kOp == AST_TYPE_LSHIFT) {
             if (Value result; runtime.shortcuts && appended(parser, result)) return result;
         }
-        if (can_glimpse()) {
+        if (can_glimpse() && !(kCalculatedExactly<kOp> && beyond_glimpses_)) {
             if (const Glimpse result = glimpse(parser); result.kind != Kind::None) return value_of(result);
         }
         return evaluate_operands<kOp>(parser);
@@ -116,6 +130,7 @@ public:
         if (left.kind == Kind::Integer && right.kind == Kind::Integer)
             return calculate_integers<kOp>(left.integer(), right.integer());
         if (left.is_number() && right.is_number()) return calculate_reals<kOp>(as_real(left), as_real(right));
+        if (kCalculatedExactly<kOp> && this->beyond_glimpses_) return {};
         return BinaryOf<kOp>::glimpse(parser);
     }
 };
@@ -218,6 +233,26 @@ Operator::Operator(uint32_t type, const Location& at)
       message_(intern(op_to_ms(type)), at) {
     const uint32_t op = with_operator(type, []<uint32_t kOp> { return kOp; });
     if (op == AST_TYPE_PLUS || op == AST_TYPE_LSHIFT) joins_ = op;
+    if (with_operator(type, []<uint32_t kOp> { return kCalculatedExactly<kOp>; })) exact_ = op;
+}
+
+// One function for all operators, and out of line, as it serves only BigIntegers. Most operands that are no
+// numbers are ruled out before it is called.
+Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) const {
+    const Glimpse look = left.glimpse();
+    if (!exact_ || !runtime.shortcuts || (look.kind != Kind::Integer && look.kind != Kind::Object) ||
+        (look.kind == Kind::Object && look.object()->inline_type != ZAV_DTYPE_BIGINTEGER))
+        return {};
+    switch (exact_) {
+        case AST_TYPE_PLUS: return exact_arithmetic(zav::Operator::Add, left, right, replaced);
+        case AST_TYPE_MINUS: return exact_arithmetic(zav::Operator::Subtract, left, right, replaced);
+        case AST_TYPE_MULT: return exact_arithmetic(zav::Operator::Multiply, left, right, replaced);
+        case AST_TYPE_DIV: return exact_arithmetic(zav::Operator::Divide, left, right, replaced);
+        default: break;
+    }
+    const std::optional<int> order = exact_order(left, right);
+    if (!order) return {};
+    return value_of(with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(*order, 0); }));
 }
 
 // The shortcuts hold while String's "+" and "<<" are the built-in ones and it has no "fini" of a script,
@@ -249,6 +284,7 @@ Value Operator::join(Value& left, Value& right, int64_t replaced) const {
 Value Operator::apply(Parser& parser, Value& left, Value right, int64_t replaced) {
     if (const Glimpse result = calculate(left.glimpse(), right.glimpse()); result.kind != Kind::None)
         return value_of(result);
+    if (Value exact = calculate_exactly(left, right, replaced); !exact.is_nothing()) return exact;
     if (Value joined = join(left, right, replaced); !joined.is_nothing()) return joined;
     return call(parser, left, std::move(right));
 }

@@ -18,6 +18,11 @@ public:
         return runtime.shortcuts ? calculation_(left, right) : Glimpse{};
     }
 
+    // What the built-in arithmetic and comparisons of Integer and BigInteger give where a BigInteger takes
+    // part or a result leaves 64 bits (exact.hpp, also for `replaced`); nothing when the method has to be
+    // called.
+    Value calculate_exactly(Value& left, Value& right, int64_t replaced = 0) const;
+
     Value call(Parser& parser, Value& left, Value&& right) {
         return message_.send(parser, left, std::move(right));
     }
@@ -27,7 +32,7 @@ public:
     Value join(Value& left, std::string_view right, int64_t replaced = 0) const;
     Value join(Value& left, Value& right, int64_t replaced = 0) const;
 
-    // The one or the other.
+    // The first of those that gives a value, or else the call.
     Value apply(Parser& parser, Value& left, Value right, int64_t replaced = 0);
 
     // Evaluates the right operand, which must yield something.
@@ -43,13 +48,9 @@ public:
 
 private:
     Calculation calculation_;
+    uint32_t exact_ = 0;  // the operator, where calculate_exactly() knows it
     uint32_t joins_ = 0;  // AST_TYPE_PLUS or AST_TYPE_LSHIFT, the operators that join Strings
     Message message_;
 };
-
-// The value for what a calculation gave: comparisons answer with the shared true and false.
-inline Value value_of(Glimpse result) {
-    return result.is_number() ? Value::unboxed(result) : Value::boolean(result.kind == Kind::True);
-}
 
 }  // namespace zav::eval

@@ -132,5 +132,19 @@ TEST_F(Numbers, AreCalculatedForC) {
     EXPECT_EQ(outcome(sqrt_func_d(9, &made, nullptr, pool())), "Float 3.0\n");
 }
 
+// Where C puts other operators in front of BigInteger's built-in ones, scripts call them; once they are
+// gone, scripts calculate again.
+TEST_F(Numbers, BigIntegerOperatorsFromCComeFirst) {
+    zavkl_obj_t* package = new_package();
+    for (const char* name : {"+", "<"})
+        ASSERT_OK(zav_pkg_add_method(package, name, noting(name), nullptr, nullptr));
+    ASSERT_OK(zav_class_prepend_package(ZavBigIntegerClass, package));
+    EXPECT_EQ(run_script("x = 2 ** 70\nx + 1\nx < 1\n"), "");
+    EXPECT_EQ(take_events(), "+<");
+    for (const char* name : {"+", "<"}) zav_pkg_del_method(package, name);
+    EXPECT_EQ(run_script("print(2 ** 70 + 1, 2 ** 70 < 1)\n"), "1180591620717411303425 false\n");
+    EXPECT_EQ(take_events(), "");
+}
+
 }  // namespace
 }  // namespace zav::test

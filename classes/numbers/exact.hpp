@@ -1,0 +1,25 @@
+// What the built-in operators of Integer and BigInteger give when a BigInteger takes part, or when a sum,
+// difference, product or quotient of Integers leaves 64 bits, for the evaluator to work out without a
+// call. Both work only while runtime.shortcuts holds, and only where the receiver is exactly an Integer or
+// a BigInteger, whose methods are then the built-in ones, and the operand is a plain Integer or has
+// nothing but a BigInteger's data, which those methods read the same way.
+#pragma once
+
+#include <optional>
+
+#include "engine/objects/value.hpp"
+
+namespace zav {
+
+enum class Operator { Add, Subtract, Multiply, Divide };
+
+// What "+", "-", "*" or "/" gives; nothing where the method has to be called: for other operands, and
+// wherever it fails (a zero divisor, a product too long), so that its error stays its own. An operand
+// that is a private BigInteger (is_private, with `replaced` for the left one) becomes the result.
+Value exact_arithmetic(Operator which, Value& left, Value& right, int64_t replaced = 0);
+
+// The sign that "<=>" answers with, from which Comparable's comparisons follow; nothing where the method
+// has to be called.
+std::optional<int> exact_order(Value& left, Value& right);
+
+}  // namespace zav
