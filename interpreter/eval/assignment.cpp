@@ -24,15 +24,6 @@ inline Value evaluate_or_nil(Node* node, Parser& parser) {
     return value;
 }
 
-// What evaluating the node would give unboxed, told without evaluating it: a new number, or a literal nil,
-// true or false. Nothing otherwise.
-[[gnu::always_inline]] inline Glimpse glimpse_unboxed(Node* node, Parser& parser) {
-    if (!node->makes_numbers || !node->can_glimpse()) return {};
-    const Glimpse value = look(node, parser);
-    const bool literal = node->shape == Node::Shape::Constant && value.kind < Kind::Object;
-    return literal || value.is_number() ? value : Glimpse{};
-}
-
 // Whether a value can be moved into its place, leaving no result.
 inline bool can_hand_over(const Value& value) {
     return !value.flow() && value.kind() != Kind::List;

@@ -59,13 +59,25 @@ protected:
 
     // `array << value` where the left side shows a plain Array, without the call of its "<<". False, with
     // nothing evaluated, when it does not show one.
-    bool appended(Parser& parser, Value& result) {
+    [[gnu::always_inline]] bool appended(Parser& parser, Value& result) {
         const Glimpse left = left_->can_glimpse() ? look(left_, parser) : Glimpse{};
         if (left.kind != Kind::Object || !if_exactly<Array>(left.object())) return false;
         Value receiver = Value::of(left.object());
         Value right = operator_.operand(parser, right_);
         result = right.is_raised() ? std::move(right) : append_or_send(parser, receiver, std::move(right));
         return true;
+    }
+
+    // `array << value` as a statement, where the value is a new number or a literal: it goes to the end of a
+    // plain Array that nobody listens to, and so no signal can run code that might let go of the Array.
+    // False, with nothing done, otherwise.
+    bool appended_unboxed(Parser& parser) {
+        if (!right_->makes_numbers || !left_->can_glimpse()) return false;
+        const Glimpse left = look(left_, parser);
+        Object* container = left.kind == Kind::Object && !left.object()->extras ? left.object() : nullptr;
+        ArrayData* array = container ? if_exactly<Array>(container) : nullptr;
+        const Glimpse right = array ? glimpse_unboxed(right_, parser) : Glimpse{};
+        return right.kind != Kind::None && !array->append(container, Value::unboxed(right));
     }
 
     // What Array's "<<" does, while it is the built-in one: one value goes to the end, and the Array is the
@@ -109,6 +121,13 @@ public:
             if (const Glimpse result = glimpse(parser); result.kind != Kind::None) return value_of(result);
         }
         return evaluate_operands<kOp>(parser);
+    }
+
+    bool perform(Parser& parser, Value& leaving) final {
+        if constexpr (kOp == AST_TYPE_LSHIFT) {
+            if (runtime.shortcuts && appended_unboxed(parser)) return false;
+        }
+        return Node::perform(parser, leaving);
     }
 
     [[gnu::noinline]] Glimpse glimpse(Parser& parser) override {

@@ -196,4 +196,13 @@ inline bool is_leaf(const Node* node) {
     return node->glimpse(parser);
 }
 
+// What evaluating the node would give unboxed, told without evaluating it: a new number, or a literal nil,
+// true or false. Nothing otherwise.
+[[gnu::always_inline]] inline Glimpse glimpse_unboxed(Node* node, Parser& parser) {
+    if (!node->makes_numbers || !node->can_glimpse()) return {};
+    const Glimpse value = look(node, parser);
+    const bool literal = node->shape == Node::Shape::Constant && value.kind < Kind::Object;
+    return literal || value.is_number() ? value : Glimpse{};
+}
+
 }  // namespace zav::eval
