@@ -62,6 +62,7 @@ protected:
     [[gnu::always_inline]] bool appended(Parser& parser, Value& result) {
         const Glimpse left = left_->can_glimpse() ? look(left_, parser) : Glimpse{};
         if (left.kind != Kind::Object || !if_exactly<Array>(left.object())) return false;
+        left_was_array_ = true;
         Value receiver = Value::of(left.object());
         Value right = operator_.operand(parser, right_);
         result = right.is_raised() ? std::move(right) : append_or_send(parser, receiver, std::move(right));
@@ -77,6 +78,7 @@ protected:
         Object* container = left.kind == Kind::Object && !left.object()->extras ? left.object() : nullptr;
         ArrayData* array = container ? if_exactly<Array>(container) : nullptr;
         const Glimpse right = array ? glimpse_unboxed(right_, parser) : Glimpse{};
+        left_was_array_ = array;
         return right.kind != Kind::None && !array->append(container, Value::unboxed(right));
     }
 
@@ -106,6 +108,10 @@ protected:
     // leaves that are no numbers gives up at once. Only the operators that calculate_exactly() knows keep
     // it, and it is a hint: combine() works from the values it gets.
     bool beyond_glimpses_ = false;
+
+    // Whether the left side of `<<` was a plain Array when it was last looked at: a hint for perform(),
+    // which does not look for one again where it keeps meeting Strings.
+    bool left_was_array_ = true;
 };
 
 template <uint32_t kOp>
@@ -125,7 +131,7 @@ public:
 
     bool perform(Parser& parser, Value& leaving) final {
         if constexpr (kOp == AST_TYPE_LSHIFT) {
-            if (runtime.shortcuts && appended_unboxed(parser)) return false;
+            if (left_was_array_ && runtime.shortcuts && appended_unboxed(parser)) return false;
         }
         return Node::perform(parser, leaving);
     }
