@@ -25,6 +25,10 @@ public:
     // An Array gives the element itself, a vector or matrix a new number.
     Value get() const { return kind_ == Kind::Object ? cell().get() : Value::unboxed(glimpse()); }
 
+    // The object of an Array's element, boxed in place if need be, for a second holder to share; null for
+    // a vector's number and where there is no element.
+    Object* share() const { return kind_ == Kind::Object ? cell().object() : nullptr; }
+
     // False when the value does not suit the container; otherwise it may have been moved away.
     bool store(Value& value) const {
         if (kind_ == Kind::Object) {

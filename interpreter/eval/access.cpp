@@ -12,7 +12,10 @@ public:
         : subscript_(std::move(subscript)), message_(intern("[]"), at), of_leaves_(subscript_.of_leaves()) {
         const auto [receiver, row, column] = subscript_.glimpsed_nodes();
         glimpse_through({receiver, row, column});
+        if (of_leaves_) shape = Shape::Element;
     }
+
+    Element find_among_leaves(Parser& parser) const { return subscript_.find_among_leaves(parser); }
 
     // `array[index]` among local variables and literals is read without a call.
     Value evaluate(Parser& parser) override {
@@ -90,6 +93,10 @@ private:
 };
 
 }  // namespace
+
+Element element_among_leaves(Node* index, Parser& parser) {
+    return static_cast<Index*>(index)->find_among_leaves(parser);
+}
 
 Node* Compiler::index(const zav_ast_t& tree) {
     Node* receiver = required(tree.child1);

@@ -56,6 +56,9 @@ private:
     Node* row_;
 };
 
+// For a node of the shape Element: the element, where its container and index lie at their hints.
+Element element_among_leaves(Node* index, Parser& parser);
+
 // The element that evaluated indices pick in a built-in container, under the same conditions as
 // Subscript::find(): for an index that only a call could give, or a container that is no variable's.
 template <bool kForWriting = false>

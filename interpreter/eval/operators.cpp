@@ -9,6 +9,7 @@
 #include "classes/numbers/exact.hpp"
 #include "classes/numbers/text.hpp"
 #include "classes/text/string.hpp"
+#include "interpreter/eval/access.hpp"
 #include "interpreter/eval/compiler.hpp"
 
 namespace zav::eval {
@@ -69,16 +70,22 @@ protected:
         return true;
     }
 
-    // `array << value` as a statement, where the value is a new number or a literal: it goes to the end of a
-    // plain Array that nobody listens to, and so no signal can run code that might let go of the Array.
-    // False, with nothing done, otherwise.
-    bool appended_unboxed(Parser& parser) {
-        if (!right_->makes_numbers || !left_->can_glimpse()) return false;
+    // `array << value` as a statement, where the value is a new number, a literal or an element among local
+    // variables: it goes to the end of a plain Array that nobody listens to, and so no signal can run code
+    // that might let go of the Array. An element is shared, as its read would share it. False, with nothing
+    // done, otherwise.
+    bool appended_without_value(Parser& parser) {
+        if (appended_ == Appended::Generally || !left_->can_glimpse()) return false;
         const Glimpse left = look(left_, parser);
         Object* container = left.kind == Kind::Object && !left.object()->extras ? left.object() : nullptr;
         ArrayData* array = container ? if_exactly<Array>(container) : nullptr;
-        const Glimpse right = array ? glimpse_unboxed(right_, parser) : Glimpse{};
         left_was_array_ = array;
+        if (!array) return false;
+        if (appended_ == Appended::Element) {
+            Object* shared = element_among_leaves(right_, parser).share();
+            return shared && !array->append(container, Value::of(shared));
+        }
+        const Glimpse right = glimpse_unboxed(right_, parser);
         return right.kind != Kind::None && !array->append(container, Value::unboxed(right));
     }
 
@@ -112,12 +119,19 @@ protected:
     // Whether the left side of `<<` was a plain Array when it was last looked at: a hint for perform(),
     // which does not look for one again where it keeps meeting Strings.
     bool left_was_array_ = true;
+
+    // What the right side of `<<` is, for an append without a Value.
+    enum class Appended : uint8_t { Generally, Number, Element };
+    Appended appended_ = Appended::Generally;
 };
 
 template <uint32_t kOp>
 class BinaryOf : public Binary {
 public:
-    BinaryOf(Node* left, Node* right, const Location& at) : Binary(kOp, left, right, at) {}
+    BinaryOf(Node* left, Node* right, const Location& at) : Binary(kOp, left, right, at) {
+        if (kOp == AST_TYPE_LSHIFT && right->makes_numbers) appended_ = Appended::Number;
+        if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Element) appended_ = Appended::Element;
+    }
 
     Value evaluate(Parser& parser) final {
         if constexpr (kOp == AST_TYPE_LSHIFT) {
@@ -131,7 +145,7 @@ public:
 
     bool perform(Parser& parser, Value& leaving) final {
         if constexpr (kOp == AST_TYPE_LSHIFT) {
-            if (left_was_array_ && runtime.shortcuts && appended_unboxed(parser)) return false;
+            if (left_was_array_ && runtime.shortcuts && appended_without_value(parser)) return false;
         }
         return Node::perform(parser, leaving);
     }
