@@ -39,6 +39,16 @@ size_t block_size(size_t capacity) {
 // Most texts are short and short-lived: their blocks come from a free list, not from malloc.
 Blocks<kSmallest> short_blocks;
 
+// The String whose characters were counted last, so that a loop that appends to a text and asks for its
+// length counts each byte once, not the whole text each time. Counting is additive, byte by byte, and an
+// append keeps the bytes already counted; whatever else changes a String's record forgets the count.
+struct LastCount {
+    const StringData* string = nullptr;
+    size_t bytes = 0;
+    size_t characters = 0;
+};
+constinit LastCount last_count;
+
 char* checked(void* block) {
     if (!block) {
         malfunction({}, "Cannot allocate memory for string.");
@@ -116,7 +126,7 @@ Error plus(Call& call) {
 }
 
 Error length(Call& call) {
-    return call.answer<Integer>(zavkl_str_utf8_len(ZAV_TRY(call.receiver<String>())->c_str()));
+    return call.answer<Integer>(ZAV_TRY(call.receiver<String>())->characters());
 }
 
 Error to_i(Call& call) {
@@ -185,7 +195,15 @@ void StringData::set_capacity(size_t capacity) {
     if (size != old_size) record_.buf = new_block(record_.buf, old_size, size, record_.length + 1);
 }
 
+size_t StringData::characters() const {
+    if (last_count.string != this || last_count.bytes > record_.length) last_count = {this, 0, 0};
+    last_count.characters += zavkl_str_utf8_len(record_.buf + last_count.bytes);
+    last_count.bytes = record_.length;
+    return last_count.characters;
+}
+
 void StringData::reset() {
+    if (last_count.string == this) last_count = {};
     const size_t size = block_size(record_.capacity);
     if (size == kSmallest) {
         short_blocks.give(record_.buf);

@@ -19,6 +19,9 @@ public:
     std::string_view view() const { return {record_.buf, record_.length}; }
     const char* c_str() const { return record_.buf; }
 
+    // How many UTF-8 characters the text holds.
+    size_t characters() const;
+
     // The text may be this String's own.
     void append(std::string_view text);
 
