@@ -279,9 +279,10 @@ Operator::Operator(uint32_t type, const Location& at)
 // numbers are ruled out before it is called.
 Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) const {
     const Glimpse look = left.glimpse();
-    if (!exact_ || !runtime.shortcuts || (look.kind != Kind::Integer && look.kind != Kind::Object) ||
-        (look.kind == Kind::Object && look.object()->inline_type != ZAV_DTYPE_BIGINTEGER))
-        return {};
+    if (!exact_ || !runtime.shortcuts || (look.kind != Kind::Integer && look.kind != Kind::Object)) return {};
+    if (look.kind == Kind::Object && look.object()->inline_type == ZAV_DTYPE_STRING)
+        return compare_texts(left, right);
+    if (look.kind == Kind::Object && look.object()->inline_type != ZAV_DTYPE_BIGINTEGER) return {};
     switch (exact_) {
         case AST_TYPE_PLUS: return exact_arithmetic(zav::Operator::Add, left, right, replaced);
         case AST_TYPE_MINUS: return exact_arithmetic(zav::Operator::Subtract, left, right, replaced);
@@ -292,6 +293,20 @@ Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) c
     const std::optional<int> order = exact_order(left, right);
     if (!order) return {};
     return value_of(with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(*order, 0); }));
+}
+
+// String's "<=>" orders the bytes, and Comparable's comparisons follow from its answer. The shortcuts hold
+// while all of them are the built-in ones, so a String of that very class, without methods of its own, would
+// run them. Another operand than a String is left to them, which answer nil or fail.
+Value Operator::compare_texts(Value& left, Value& right) const {
+    const Object* object = left.object();
+    const StringData* text = left.as<String>();
+    const StringData* other = right.as<String>();
+    if ((exact_ != AST_TYPE_CMP && !is_comparison(exact_)) || object->klass != as_object(ZavStringClass) ||
+        (object->marks & Object::kOwnLookup) || !text || !other)
+        return {};
+    const int order = text->view().compare(other->view());
+    return value_of(with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(order, 0); }));
 }
 
 // The shortcuts hold while String's "+" and "<<" are the built-in ones and it has no "fini" of a script,

@@ -21,6 +21,7 @@ public:
     // What the built-in arithmetic and comparisons of Integer and BigInteger give where a BigInteger takes
     // part or a result leaves 64 bits (exact.hpp, also for `replaced`); nothing when the method has to be
     // called.
+    // Also what String's "<=>", and Comparable's comparisons by it, give for two Strings.
     Value calculate_exactly(Value& left, Value& right, int64_t replaced = 0) const;
 
     Value call(Parser& parser, Value& left, Value&& right) {
@@ -47,6 +48,8 @@ public:
     Value no_operand(Parser& parser) const;
 
 private:
+    Value compare_texts(Value& left, Value& right) const;
+
     Calculation calculation_;
     uint32_t exact_ = 0;  // the operator, where calculate_exactly() knows it
     uint32_t joins_ = 0;  // AST_TYPE_PLUS or AST_TYPE_LSHIFT, the operators that join Strings
