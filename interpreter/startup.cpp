@@ -41,7 +41,7 @@ void watch_shortcut_methods() {
     watch_methods(ZavBigIntegerClass, {"init", "+", "-", "*", "/", "<=>", "<", ">", "<=", ">=", "==", "!="});
     watch_methods(ZavNilClass, {"init", "==", "!="});
     for (zavkl_obj_t* klass : {ZavTrueClass, ZavFalseClass}) watch_methods(klass, {"init"});
-    watch_methods(ZavStringClass, {"init", "+", "<<", "<=>", "<", ">", "<=", ">=", "==", "!="});
+    watch_methods(ZavStringClass, {"init", "+", "<<", "length", "<=>", "<", ">", "<=", ">=", "==", "!="});
     for (zavkl_obj_t* klass : {ZavArrayClass, ZavFVectorClass, ZavIVectorClass, ZavFMatrixClass}) {
         watch_methods(klass, {"init", "[]", "[]=", "count", "size"});
     }

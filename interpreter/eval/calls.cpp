@@ -4,6 +4,7 @@
 
 #include "classes/elements.hpp"
 #include "classes/numbers/math.hpp"
+#include "classes/text/string.hpp"
 #include "engine/core/package.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/direct_call.hpp"
@@ -110,11 +111,19 @@ public:
         Value receiver = receiver_->evaluate(parser);
         if (receiver.is_raised()) return receiver;
         receiver.make_single();
+        return send_to(parser, receiver);
+    }
+
+protected:
+    // The message, for a receiver that has been evaluated.
+    [[gnu::always_inline]] Value send_to(Parser& parser, Value& receiver) {
         const Found& method = message_.find(key_of(receiver));
         if (is_plain_builtin(method)) return call_builtin(parser, receiver, *method.function);
         const DirectCall::Plan* plan = direct_.plan_for(method.function, arguments_);
         return plan ? call_directly(parser, receiver, method, *plan) : call_generally(parser, receiver);
     }
+
+    Node* receiver_;
 
 private:
     // `x.length()` and the like: a built-in without arguments needs no argument list and no second lookup.
@@ -161,38 +170,50 @@ private:
         return result;
     }
 
-    Node* receiver_;
     ExpressionList arguments_;
     Message message_;
     DirectCall direct_;
 };
 
-// `x.count()` or `x.size()`, which stand in the condition of most loops.
+// `x.count()` or `x.size()`, which stand in the condition of most loops, and `text.length()`.
 class LengthCall final : public MethodCall {
 public:
-    LengthCall(Node* receiver, Name name, const Location& at)
-        : MethodCall(receiver, name, {}, at), container_(receiver), as_count_(name->text == "count") {
+    enum class Of : uint8_t { Count, Size, Length };
+
+    LengthCall(Node* receiver, Name name, Of what, const Location& at)
+        : MethodCall(receiver, name, {}, at), of_(what) {
         glimpse_through({receiver});
         makes_numbers = true;
     }
 
-    // The count is a new Integer either way, so it may stay unboxed.
+    // The length is a new Integer either way, so it may stay unboxed.
     Value evaluate(Parser& parser) override {
         if (can_glimpse()) {
             if (const Glimpse length = glimpse(parser); length.kind == Kind::Integer)
                 return Value::unboxed(length);
         }
-        return MethodCall::evaluate(parser);
+        if (of_ != Of::Length) return MethodCall::evaluate(parser);
+        // Mostly a text made for the question, as in `(a + b).length()`.
+        Value receiver = receiver_->evaluate(parser);
+        if (receiver.is_raised()) return receiver;
+        receiver.make_single();
+        const Glimpse length = receiver.kind() == Kind::Object ? length_of(receiver.object()) : Glimpse{};
+        return length.kind == Kind::Integer ? Value::unboxed(length) : send_to(parser, receiver);
     }
 
     Glimpse glimpse(Parser& parser) override {
-        const Glimpse container = look(container_, parser);
-        return container.kind == Kind::Object ? length_of(container.object(), as_count_) : Glimpse{};
+        const Glimpse container = look(receiver_, parser);
+        return container.kind == Kind::Object ? length_of(container.object()) : Glimpse{};
     }
 
 private:
-    Node* container_;
-    bool as_count_;
+    Glimpse length_of(Object* container) const {
+        if (of_ != Of::Length) return zav::length_of(container, of_ == Of::Count);
+        const StringData* text = runtime.shortcuts ? if_exactly<String>(container) : nullptr;
+        return text ? Glimpse::of(static_cast<int64_t>(text->characters())) : Glimpse{};
+    }
+
+    Of of_;
 };
 
 class SuperCall final : public Node {
@@ -282,8 +303,11 @@ Node* Compiler::call(const zav_ast_t& tree) {
 
 Node* Compiler::method_call(const zav_ast_t& tree) {
     const Name name = name_of(tree);
-    if (!tree.child2 && (name->text == "count" || name->text == "size")) {
-        return make<LengthCall>(required(tree.child1), name, location_of(tree));
+    if (!tree.child2 && (name->text == "count" || name->text == "size" || name->text == "length")) {
+        const auto what = name->text == "count"  ? LengthCall::Of::Count
+                          : name->text == "size" ? LengthCall::Of::Size
+                                                 : LengthCall::Of::Length;
+        return make<LengthCall>(required(tree.child1), name, what, location_of(tree));
     }
     if (!tree.child2 && name->text == "closure" && tree.child1 && tree.child1->type == AST_TYPE_BLOCK) {
         return closure_of_block(tree);
