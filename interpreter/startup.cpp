@@ -39,6 +39,7 @@ void watch_shortcut_methods() {
                               ">>",   "-@", "<=>", "<", ">", "<=", ">=", "==", "!=", "to_s"});
     }
     watch_methods(ZavBigIntegerClass, {"init", "+", "-", "*", "/", "<=>", "<", ">", "<=", ">=", "==", "!="});
+    watch_methods(ZavComplexClass, {"+", "-", "*", "/"});
     watch_methods(ZavNilClass, {"init", "==", "!="});
     for (zavkl_obj_t* klass : {ZavTrueClass, ZavFalseClass}) watch_methods(klass, {"init"});
     watch_methods(ZavStringClass, {"init", "+", "<<", "length", "<=>", "<", ">", "<=", ">=", "==", "!="});

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "classes/numbers/exact.hpp"
 #include "classes/numbers/operations.hpp"
 
 namespace zav {
@@ -271,6 +272,30 @@ Value exact_arithmetic(Operator which, Value& left, Value& right, int64_t replac
     if (result.is_nothing()) return {};
     op.on_mpz(*data_of<BigInteger>(result.object()), a, b);
     return result;
+}
+
+Value complex_arithmetic(Operator which, Value& left, Value& right) {
+    const auto plain_complex = [](const Glimpse& look) {
+        const Object* object = look.kind == Kind::Object ? look.object() : nullptr;
+        return object && object->inline_type == Complex::kType && !object->rare && !object->dead();
+    };
+    const Glimpse x = left.glimpse();
+    const Glimpse y = right.glimpse();
+    if (!plain_complex(x) || x.object()->klass != as_object(ZavComplexClass) ||
+        (x.object()->marks & Object::kOwnLookup))
+        return {};
+    ComplexDouble operand;
+    if (y.kind == Kind::Integer) {
+        operand = ComplexDouble(y.integer());
+    } else if (y.kind == Kind::Float) {
+        operand = ComplexDouble(y.real());
+    } else if (plain_complex(y)) {
+        operand = *data_of<Complex>(y.object());
+    } else {
+        return {};
+    }
+    Result<Value> result = complex_arithmetic(which, *data_of<Complex>(x.object()), operand);
+    return result.error() ? Value() : std::move(result.value());
 }
 
 // No divisor is refused beforehand: the quotient by zero fails like any result that is not finite.

@@ -18,6 +18,11 @@ enum class Operator { Add, Subtract, Multiply, Divide };
 // that is a private BigInteger (is_private, with `replaced` for the left one) becomes the result.
 Value exact_arithmetic(Operator which, Value& left, Value& right, int64_t replaced = 0);
 
+// What Complex's "+", "-", "*" or "/" gives where the receiver is exactly a Complex and the operand an
+// Integer, a Float or has nothing but a Complex's data; nothing where the method has to be called, and
+// wherever it fails (a result that is not finite), so that its error stays its own.
+Value complex_arithmetic(Operator which, Value& left, Value& right);
+
 // The sign that "<=>" answers with, from which Comparable's comparisons follow; nothing where the method
 // has to be called.
 std::optional<int> exact_order(Value& left, Value& right);

@@ -275,21 +275,26 @@ Operator::Operator(uint32_t type, const Location& at)
     if (with_operator(type, []<uint32_t kOp> { return kCalculatedExactly<kOp>; })) exact_ = op;
 }
 
-// One function for all operators, and out of line, as it serves only BigIntegers. Most operands that are no
-// numbers are ruled out before it is called.
+// One function for all operators, and out of line, as it serves only BigIntegers, Complex numbers and
+// Strings. Most operands that are none of them are ruled out before it is called.
 Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) const {
     const Glimpse look = left.glimpse();
     if (!exact_ || !runtime.shortcuts || (look.kind != Kind::Integer && look.kind != Kind::Object)) return {};
-    if (look.kind == Kind::Object && look.object()->inline_type == ZAV_DTYPE_STRING)
-        return compare_texts(left, right);
-    if (look.kind == Kind::Object && look.object()->inline_type != ZAV_DTYPE_BIGINTEGER) return {};
+    const uint32_t type = look.kind == Kind::Object ? look.object()->inline_type : uint32_t{ZAV_DTYPE_INTEGER};
+    if (type == ZAV_DTYPE_STRING) return compare_texts(left, right);
+    if (type != ZAV_DTYPE_BIGINTEGER && type != ZAV_DTYPE_INTEGER && type != ZAV_DTYPE_COMPLEX) return {};
+    const auto arithmetic = [&](zav::Operator which) {
+        return type == ZAV_DTYPE_COMPLEX ? complex_arithmetic(which, left, right)
+                                         : exact_arithmetic(which, left, right, replaced);
+    };
     switch (exact_) {
-        case AST_TYPE_PLUS: return exact_arithmetic(zav::Operator::Add, left, right, replaced);
-        case AST_TYPE_MINUS: return exact_arithmetic(zav::Operator::Subtract, left, right, replaced);
-        case AST_TYPE_MULT: return exact_arithmetic(zav::Operator::Multiply, left, right, replaced);
-        case AST_TYPE_DIV: return exact_arithmetic(zav::Operator::Divide, left, right, replaced);
+        case AST_TYPE_PLUS: return arithmetic(zav::Operator::Add);
+        case AST_TYPE_MINUS: return arithmetic(zav::Operator::Subtract);
+        case AST_TYPE_MULT: return arithmetic(zav::Operator::Multiply);
+        case AST_TYPE_DIV: return arithmetic(zav::Operator::Divide);
         default: break;
     }
+    if (type == ZAV_DTYPE_COMPLEX) return {};
     const std::optional<int> order = exact_order(left, right);
     if (!order) return {};
     return value_of(with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(*order, 0); }));

@@ -21,7 +21,8 @@ public:
     // What the built-in arithmetic and comparisons of Integer and BigInteger give where a BigInteger takes
     // part or a result leaves 64 bits (exact.hpp, also for `replaced`); nothing when the method has to be
     // called.
-    // Also what String's "<=>", and Comparable's comparisons by it, give for two Strings.
+    // Also what Complex's arithmetic gives (exact.hpp), and what String's "<=>", and Comparable's
+    // comparisons by it, give for two Strings.
     Value calculate_exactly(Value& left, Value& right, int64_t replaced = 0) const;
 
     Value call(Parser& parser, Value& left, Value&& right) {
