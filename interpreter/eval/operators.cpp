@@ -280,7 +280,8 @@ Operator::Operator(uint32_t type, const Location& at)
 Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) const {
     const Glimpse look = left.glimpse();
     if (!exact_ || !runtime.shortcuts || (look.kind != Kind::Integer && look.kind != Kind::Object)) return {};
-    const uint32_t type = look.kind == Kind::Object ? look.object()->inline_type : uint32_t{ZAV_DTYPE_INTEGER};
+    const uint32_t type =
+        look.kind == Kind::Object ? look.object()->inline_type : uint32_t{ZAV_DTYPE_INTEGER};
     if (type == ZAV_DTYPE_STRING) return compare_texts(left, right);
     if (type != ZAV_DTYPE_BIGINTEGER && type != ZAV_DTYPE_INTEGER && type != ZAV_DTYPE_COMPLEX) return {};
     const auto arithmetic = [&](zav::Operator which) {
