@@ -199,9 +199,10 @@ static_assert(std::size(kRealFunctions) == std::size(kFunctions), "one for each 
 
 }  // namespace
 
-RealFunction real_function_behind(Builtin builtin) {
+RealFunction real_function_behind(Builtin builtin, bool of_integer) {
     for (size_t i = 0; i < std::size(kFunctions); ++i) {
-        if (kFunctions[i].builtin == builtin) return kRealFunctions[i];
+        if (kFunctions[i].builtin != builtin) continue;
+        return of_integer && builtin == of_last_argument<Absolute> ? nullptr : kRealFunctions[i];
     }
     return nullptr;
 }

@@ -88,10 +88,17 @@ public:
         const Glimpse callee = function_->glimpse(parser);
         const Function* function = callee.kind == Kind::Object ? data_of<Func>(callee.object()) : nullptr;
         if (!function) return {};
-        if (function->builtin != builtin_) real_ = real_function_behind(builtin_ = function->builtin);
+        if (function->builtin != builtin_) {
+            builtin_ = function->builtin;
+            real_ = real_function_behind(builtin_);
+            of_integer_ = real_function_behind(builtin_, true);
+        }
         const Glimpse x = real_ ? look(argument_, parser) : Glimpse{};
-        if (x.kind != Kind::Float) return {};
-        const double result = real_(x.real());
+        const RealFunction real = x.kind == Kind::Float     ? real_
+                                  : x.kind == Kind::Integer ? of_integer_
+                                                            : nullptr;
+        if (!real) return {};
+        const double result = real(x.kind == Kind::Float ? x.real() : static_cast<double>(x.integer()));
         return std::isnormal(result) ? Glimpse::of(result) : Glimpse{};
     }
 
@@ -100,6 +107,7 @@ private:
     Node* argument_;
     Builtin builtin_ = nullptr;
     RealFunction real_ = nullptr;
+    RealFunction of_integer_ = nullptr;
 };
 
 class MethodCall : public Node {
