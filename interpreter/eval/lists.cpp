@@ -72,6 +72,20 @@ public:
         return {};
     }
 
+    bool spreads_local() const { return operand_->shape == Shape::Local; }
+
+    // How many values spread() would add, if the operand is a local variable at its hint; otherwise
+    // nothing.
+    std::optional<size_t> count_now(Parser& parser) {
+        const Entry* entry = static_cast<Read<LocalPlace>*>(operand_)->place().find_at_hint(parser);
+        const Glimpse operand = entry ? entry->cell.glimpse() : Glimpse{};
+        if (operand.kind != Kind::Object) return {};
+        Value array = Value::of(operand.object());
+        ArrayData* elements = builtin_spread(array);
+        if (!elements) return {};
+        return elements->cells().size();
+    }
+
 private:
     // The elements, where sending "*@" would run the built-in on them; otherwise null.
     ArrayData* builtin_spread(Value& operand) {
@@ -121,6 +135,15 @@ bool ExpressionList::add_spread(Parser& parser, const Item& item, ArgumentList& 
     out.reserve(out.size() + values.values().size() + later);
     out.add_all(std::move(values));
     return true;
+}
+
+bool ExpressionList::spreads_leaf(const Item& item) {
+    return item.node->shape == Node::Shape::Spread && static_cast<Spread*>(item.node)->spreads_local();
+}
+
+std::optional<size_t> ExpressionList::count_spread(Parser& parser, const Item& item) {
+    if (!spreads_leaf(item)) return {};
+    return static_cast<Spread*>(item.node)->count_now(parser);
 }
 
 ExpressionList Compiler::list(const zav_ast_t* tree) {

@@ -3,6 +3,8 @@
 
 #include <zav/ast.h>
 
+#include <optional>
+
 #include "interpreter/eval/node.hpp"
 
 namespace zav::eval {
@@ -97,9 +99,17 @@ public:
     // The exception for an item that yields nothing.
     static Value missing_item(Parser& parser);
 
+    // Adds the values of a splat item, which is one of these. False when it raised; `failure` is then the
+    // exception.
+    bool add_spread(Parser& parser, const Item& item, ArgumentList& out, Value& failure) const;
+
+    // Whether a splat item spreads a local variable; and how many values it would add now, if that can be
+    // told without any effect: the variable lies at its hint and holds an Array that spreads itself.
+    static bool spreads_leaf(const Item& item);
+    static std::optional<size_t> count_spread(Parser& parser, const Item& item);
+
 private:
     void trace() const;
-    bool add_spread(Parser& parser, const Item& item, ArgumentList& out, Value& failure) const;
 };
 
 }  // namespace zav::eval
