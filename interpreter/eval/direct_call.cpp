@@ -148,45 +148,81 @@ DirectCall::Plan DirectCall::plan_gathering(const Script& script, const Expressi
     return plan;
 }
 
-// The arguments are evaluated in order, a labelled one into its formal and the positional ones, with the
-// values of spreads, into a list. That is counted out to the normal formals and the rest, made at its final
-// size, as the general rules would.
+// Counts the positional arguments out as they come: the first ones to the normal formals, the others to
+// the rest.
+class Positional {
+public:
+    Positional(Entry* formals, size_t normal) : formals_(formals), normal_(normal) {}
+
+    // The cell of a normal formal that the next argument goes to; null when it goes to the rest.
+    Cell* next_formal() { return count_ < normal_ ? &formals_[count_++].cell : nullptr; }
+
+    void add(Value&& value) {
+        if (Cell* formal = next_formal()) {
+            *formal = Cell::take(std::move(value));
+            return;
+        }
+        ++count_;
+        rest_.add(std::move(value));
+    }
+
+    size_t count() const { return count_; }
+    ArgumentList& rest() { return rest_; }
+
+private:
+    Entry* formals_;
+    size_t normal_;
+    size_t count_ = 0;
+    ArgumentList rest_;
+};
+
+// The arguments are evaluated in order, a labelled one into its formal, the positional ones and the values
+// of spreads counted out to the normal formals and the rest, which is made at its final size, as the
+// general rules would.
 bool DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments, const Plan plan,
                                 Activation& call, Value& failure) {
     Entry* formals = call.declare_formals(plan.formal_bits);
-    ArgumentList positional;
+    Positional positional(formals, plan.normal);
     uint64_t places = plan.places;
     for (const ExpressionList::Item& item : arguments.items) {
         if (item.is_splat) {
-            if (arguments.add_spread(parser, item, positional, failure)) continue;
+            if (arguments.spread_into(parser, item, [&](Value&& value) { positional.add(std::move(value)); },
+                                      failure))
+                continue;
             failure = abandon(parser, call, std::move(failure));
             return false;
+        }
+        Cell* cell = item.label ? &formals[places & kPlaceMask].cell : positional.next_formal();
+        if (item.label) places >>= kPlaceBits;
+        if (cell && item.node->shape == Node::Shape::Local) {
+            if (Object* shared = shared_local(item.node, parser)) {
+                *cell = Cell::hold(shared);
+                continue;
+            }
         }
         Value value = item.node->evaluate(parser);
         if (value.is_raised() || value.is_nothing()) [[unlikely]] {
             failure = abandon(parser, call, std::move(value));
             return false;
         }
-        if (!item.label) {
+        if (cell) {
+            *cell = Cell::take(std::move(value));
+        } else {
             positional.add(std::move(value));
-            continue;
         }
-        formals[places & kPlaceMask].cell = Cell::take(std::move(value));
-        places >>= kPlaceBits;
     }
 
     const Script& script = call.script();
-    const Arguments values = positional.get();
-    const size_t bound = std::min<size_t>(values.size(), plan.normal);
-    for (size_t place = 0; place < bound; ++place) formals[place].cell = Cell::take(std::move(values[place].value));
-    for (size_t place = bound; place < plan.normal; ++place) formals[place].cell = Cell::hold(script.defaults[place].get());
+    for (size_t place = positional.count(); place < plan.normal; ++place) {
+        formals[place].cell = Cell::hold(script.defaults[place].get());
+    }
     for (uint32_t defaulted = plan.defaulted; defaulted; defaulted &= defaulted - 1) {
         const int place = std::countr_zero(defaulted);
         formals[place].cell = Cell::hold(script.defaults[place].get());
     }
-    gathered_ = values.size();
+    gathered_ = positional.count();
     if (plan.rest == kNoRest) return true;
-    Result<Value> rest = make_array_from(values.subspan(bound));
+    Result<Value> rest = make_array_from(positional.rest().get());
     if (rest.error()) [[unlikely]] {
         failure = abandon(parser, call, raise(rest.error(), {}, parser.func_name));
         return false;
