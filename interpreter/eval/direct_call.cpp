@@ -180,8 +180,7 @@ private:
 // of spreads counted out to the normal formals and the rest, which is made at its final size, as the
 // general rules would.
 bool DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments, const Plan plan,
-                                Activation& call, Value& failure) {
-    Entry* formals = call.declare_formals(plan.formal_bits);
+                                Entry* formals, Activation& call, Value& failure) {
     Positional positional(formals, plan.normal);
     uint64_t places = plan.places;
     for (const ExpressionList::Item& item : arguments.items) {

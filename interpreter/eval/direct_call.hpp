@@ -47,13 +47,13 @@ public:
     // the exception.
     [[gnu::always_inline]] bool bind(Parser& parser, const ExpressionList& arguments, const Plan& plan,
                                      Activation& call, Value& failure) const {
-        if (plan.gathers) [[unlikely]] {
-            return bind_gathering(parser, arguments, plan, call, failure);
-        }
         // An argument may run this same site for another function, and so change its plans.
         uint64_t places = plan.places;
         uint32_t defaulted = plan.defaulted;
         Entry* formals = call.declare_formals(plan.formal_bits);
+        if (plan.gathers) [[unlikely]] {
+            return bind_gathering(parser, arguments, plan, formals, call, failure);
+        }
         for (const ExpressionList::Item& item : arguments.items) {
             Cell& cell = formals[places & kPlaceMask].cell;
             places >>= kPlaceBits;
@@ -107,7 +107,7 @@ private:
     static Plan plan(const Script& script, const ExpressionList& arguments);
     static Plan plan_gathering(const Script& script, const ExpressionList& arguments);
     [[gnu::noinline]] static bool bind_gathering(Parser& parser, const ExpressionList& arguments, Plan plan,
-                                                 Activation& call, Value& failure);
+                                                 Entry* formals, Activation& call, Value& failure);
     static void unbind_gathered(const ExpressionList& arguments, Activation& call, ArgumentList& out);
     static Value abandon(Parser& parser, Activation& call, Value argument);
 
