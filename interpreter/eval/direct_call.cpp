@@ -20,17 +20,16 @@ size_t place_for(const ExpressionList::Item& item, size_t& positional, const Scr
 // Whether a call goes the gathering way: for a rest formal, or for a spread among the arguments. Such a call
 // has no other plan.
 bool gathers(const Script& script, const ExpressionList& arguments) {
-    return std::ranges::any_of(script.routine->formals, [](const Formal& formal) {
-               return formal.role == Formal::kRest;
-           }) ||
+    return std::ranges::any_of(script.routine->formals,
+                               [](const Formal& formal) { return formal.role == Formal::kRest; }) ||
            std::ranges::any_of(arguments.items, &ExpressionList::Item::is_splat);
 }
 
 // The place of the named formal that a label names; beyond the formals when there is none.
 size_t named_place(Name label, const std::vector<Formal>& formals) {
-    return std::ranges::find_if(formals, [&](const Formal& formal) {
-               return formal.name == label && formal.role == Formal::kNamed;
-           }) -
+    return std::ranges::find_if(
+               formals,
+               [&](const Formal& formal) { return formal.name == label && formal.role == Formal::kNamed; }) -
            formals.begin();
 }
 
@@ -63,13 +62,14 @@ const DirectCall::Plan* DirectCall::counted(const Plan& plan, const Script& scri
     size_t count = 0;
     for (const ExpressionList::Item& item : arguments.items) {
         if (item.label) continue;
-        const std::optional<size_t> values = item.is_splat ? arguments.count_spread(*runtime.parser, item) : 1;
+        const std::optional<size_t> values =
+            item.is_splat ? arguments.count_spread(*runtime.parser, item) : 1;
         if (!values) return nullptr;
         count += *values;
     }
     const std::vector<Formal>& formals = script.routine->formals;
-    const size_t required = std::ranges::count(formals.begin(), formals.begin() + plan.normal, false,
-                                               &Formal::has_default);
+    const size_t required =
+        std::ranges::count(formals.begin(), formals.begin() + plan.normal, false, &Formal::has_default);
     return count >= required && (plan.rest != kNoRest || count <= plan.normal) ? &plan : nullptr;
 }
 
@@ -113,7 +113,8 @@ DirectCall::Plan DirectCall::plan_gathering(const Script& script, const Expressi
         } else if (formal.role == Formal::kRest) {
             if (plan.rest != kNoRest) return plan;
             plan.rest = static_cast<uint8_t>(place);
-        } else if (place >= script.normal_count || (place > 0 && formals[place - 1].has_default > formal.has_default)) {
+        } else if (place >= script.normal_count ||
+                   (place > 0 && formals[place - 1].has_default > formal.has_default)) {
             return plan;
         } else {
             required += !formal.has_default;
@@ -185,8 +186,8 @@ bool DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments,
     uint64_t places = plan.places;
     for (const ExpressionList::Item& item : arguments.items) {
         if (item.is_splat) {
-            if (arguments.spread_into(parser, item, [&](Value&& value) { positional.add(std::move(value)); },
-                                      failure))
+            if (arguments.spread_into(
+                    parser, item, [&](Value&& value) { positional.add(std::move(value)); }, failure))
                 continue;
             failure = abandon(parser, call, std::move(failure));
             return false;
@@ -242,7 +243,8 @@ void DirectCall::unbind_gathered(const ExpressionList& arguments, Activation& ca
             continue;
         }
         if (std::exchange(given, true)) continue;
-        for (size_t place = 0; place < std::min(gathered_, normal); ++place) out.add(take_back(variables[place].cell));
+        for (size_t place = 0; place < std::min(gathered_, normal); ++place)
+            out.add(take_back(variables[place].cell));
         const size_t rest = std::ranges::find(formals, Formal::kRest, &Formal::role) - formals.begin();
         if (rest == formals.size()) continue;
         for (Cell& cell : data_of<Array>(variables[rest].cell.object())->cells()) out.add(take_back(cell));

@@ -29,7 +29,7 @@ public:
         // formals alone. Such a plan that is not possible by itself is so for a call whose spreads are told
         // to fit beforehand (see counted).
         bool gathers = false;
-        uint8_t normal = 0;     // the normal formals, which come first
+        uint8_t normal = 0;      // the normal formals, which come first
         uint8_t rest = kNoRest;  // the rest formal's place
     };
 
