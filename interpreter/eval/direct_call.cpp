@@ -180,17 +180,18 @@ private:
 // The arguments are evaluated in order, a labelled one into its formal, the positional ones and the values
 // of spreads counted out to the normal formals and the rest, which is made at its final size, as the
 // general rules would.
-bool DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments, const Plan plan,
-                                Entry* formals, Activation& call, Value& failure) {
+Value DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments, const Plan& given,
+                                 Entry* formals, Activation& call) {
+    const Plan plan = given;  // an argument may run this same site for another function
     Positional positional(formals, plan.normal);
     uint64_t places = plan.places;
     for (const ExpressionList::Item& item : arguments.items) {
         if (item.is_splat) {
-            if (arguments.spread_into(
-                    parser, item, [&](Value&& value) { positional.add(std::move(value)); }, failure))
-                continue;
-            failure = abandon(parser, call, std::move(failure));
-            return false;
+            const auto add = [&](Value&& value) { positional.add(std::move(value)); };
+            if (Value failure; !arguments.spread_into(parser, item, add, failure)) {
+                return abandon(parser, call, std::move(failure));
+            }
+            continue;
         }
         Cell* cell = item.label ? &formals[places & kPlaceMask].cell : positional.next_formal();
         if (item.label) places >>= kPlaceBits;
@@ -202,8 +203,7 @@ bool DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments,
         }
         Value value = item.node->evaluate(parser);
         if (value.is_raised() || value.is_nothing()) [[unlikely]] {
-            failure = abandon(parser, call, std::move(value));
-            return false;
+            return abandon(parser, call, std::move(value));
         }
         if (cell) {
             *cell = Cell::take(std::move(value));
@@ -221,14 +221,13 @@ bool DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments,
         formals[place].cell = Cell::hold(script.defaults[place].get());
     }
     gathered_ = positional.count();
-    if (plan.rest == kNoRest) return true;
+    if (plan.rest == kNoRest) return {};
     Result<Value> rest = make_array_from(positional.rest().get());
     if (rest.error()) [[unlikely]] {
-        failure = abandon(parser, call, raise(rest.error(), {}, parser.func_name));
-        return false;
+        return abandon(parser, call, raise(rest.error(), {}, parser.func_name));
     }
     formals[plan.rest].cell = Cell::take(std::move(rest.value()));
-    return true;
+    return {};
 }
 
 // The positional arguments go back where they stood together, from the normal formals and the rest.

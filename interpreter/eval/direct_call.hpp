@@ -47,13 +47,16 @@ public:
     // the exception.
     [[gnu::always_inline]] bool bind(Parser& parser, const ExpressionList& arguments, const Plan& plan,
                                      Activation& call, Value& failure) const {
+        Entry* formals = call.declare_formals(plan.formal_bits);
+        if (plan.gathers) [[unlikely]] {
+            Value gathering_failure = bind_gathering(parser, arguments, plan, formals, call);
+            if (gathering_failure.is_nothing()) return true;
+            failure = std::move(gathering_failure);
+            return false;
+        }
         // An argument may run this same site for another function, and so change its plans.
         uint64_t places = plan.places;
         uint32_t defaulted = plan.defaulted;
-        Entry* formals = call.declare_formals(plan.formal_bits);
-        if (plan.gathers) [[unlikely]] {
-            return bind_gathering(parser, arguments, plan, formals, call, failure);
-        }
         for (const ExpressionList::Item& item : arguments.items) {
             Cell& cell = formals[places & kPlaceMask].cell;
             places >>= kPlaceBits;
@@ -106,8 +109,9 @@ private:
                                                  const ExpressionList& arguments);
     static Plan plan(const Script& script, const ExpressionList& arguments);
     static Plan plan_gathering(const Script& script, const ExpressionList& arguments);
-    [[gnu::noinline]] static bool bind_gathering(Parser& parser, const ExpressionList& arguments, Plan plan,
-                                                 Entry* formals, Activation& call, Value& failure);
+    // Nothing, or the exception that an argument raised.
+    [[gnu::noinline]] static Value bind_gathering(Parser& parser, const ExpressionList& arguments,
+                                                  const Plan& given, Entry* formals, Activation& call);
     static void unbind_gathered(const ExpressionList& arguments, Activation& call, ArgumentList& out);
     static Value abandon(Parser& parser, Activation& call, Value argument);
 
