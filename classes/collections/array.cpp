@@ -148,16 +148,18 @@ constexpr Method kMethods[] = {
 // shortcuts hold, nobody has seen it before it is full: its "init" is the built-in one.
 template <typename Next>
 Result<Value> filled_array(size_t count, Next next) {
-    Value array = ZAV_TRY(make_empty<Array>());
-    ArrayData& elements = *ZAV_TRY(require<Array>(array.object()));
-    ZAV_TRY(elements.reserve(count));
-    for (size_t i = 0; i < count; ++i) {
-        if (runtime.shortcuts) {
-            elements.append_unseen(next(i));
-        } else {
-            ZAV_TRY(elements.append(array.object(), next(i)));
-        }
+    if (!runtime.shortcuts) {
+        Value array = ZAV_TRY(make_empty<Array>());
+        ArrayData& elements = *ZAV_TRY(require<Array>(array.object()));
+        ZAV_TRY(elements.reserve(count));
+        for (size_t i = 0; i < count; ++i) ZAV_TRY(elements.append(array.object(), next(i)));
+        return array;
     }
+    // What make_empty() does, keeping the data that it attaches.
+    Value array = allocate(Array::klass());
+    ArrayData& elements = *ZAV_TRY(attach<Array>(array.object()));
+    ZAV_TRY(elements.reserve(count));
+    for (size_t i = 0; i < count; ++i) elements.append_unseen(next(i));
     return array;
 }
 

@@ -31,7 +31,17 @@ public:
 
     Error reserve(size_t capacity);
     Error insert(Object* owner, size_t index, Value&& value);
-    Error append(Object* owner, Value&& value);
+    // The commonest insertion, at the end, moves nothing; with room left and nobody listening to the
+    // elements, it is a store.
+    Error append(Object* owner, Value&& value) {
+        if (size_ == capacity_ || watching_ ||
+            deaths_seen_ != static_cast<uint32_t>(runtime.deaths_while_held)) [[unlikely]] {
+            return append_generally(owner, std::move(value));
+        }
+        cells_[size_++] = Cell::take(std::move(value));
+        changed(owner);
+        return {};
+    }
 
     // For an Array that is being filled before anybody has seen it, within the room reserved: nobody can
     // listen to it yet, so no signal is due.
@@ -48,6 +58,7 @@ public:
 private:
     static void arr_obj_chan_slot(zavkl_obj_t* element, int32_t code, void* array, void* user, void* data);
 
+    Error append_generally(Object* owner, Value&& value);
     Error grow();
     void drop_dead();
     void watch(Object* owner, Cell& cell) const;

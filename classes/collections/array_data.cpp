@@ -53,8 +53,7 @@ Error ArrayData::insert(Object* owner, size_t index, Value&& value) {
     return {};
 }
 
-// The commonest insertion, at the end, moves nothing.
-Error ArrayData::append(Object* owner, Value&& value) {
+Error ArrayData::append_generally(Object* owner, Value&& value) {
     const size_t end = cells().size();
     if (end == capacity_) [[unlikely]] {
         ZAV_TRY(grow());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "classes/collections/array.hpp"
+
 namespace zav::eval {
 namespace {
 
@@ -12,6 +14,22 @@ size_t place_for(const ExpressionList::Item& item, size_t& positional, const Scr
     if (!item.label) return positional < script.normal_count ? positional++ : formals.size();
     return std::ranges::find(formals.begin() + script.normal_count, formals.end(), item.label,
                              &Formal::name) -
+           formals.begin();
+}
+
+// Whether a call goes the gathering way: for a rest formal, or for a spread among the arguments. Such a call
+// has no other plan.
+bool gathers(const Script& script, const ExpressionList& arguments) {
+    return std::ranges::any_of(script.routine->formals,
+                               [](const Formal& formal) { return formal.role == Formal::kRest; }) ||
+           std::ranges::any_of(arguments.items, &ExpressionList::Item::is_splat);
+}
+
+// The place of the named formal that a label names; beyond the formals when there is none.
+size_t named_place(Name label, const std::vector<Formal>& formals) {
+    return std::ranges::find_if(
+               formals,
+               [&](const Formal& formal) { return formal.name == label && formal.role == Formal::kNamed; }) -
            formals.begin();
 }
 
@@ -33,11 +51,31 @@ const DirectCall::Plan* DirectCall::plan_further(const Script& script, const Exp
         made = plan(script, arguments);
         found = &made;
     }
-    return found->possible ? found : nullptr;
+    return found->possible ? found : counted(*found, script, arguments);
+}
+
+// A call whose items are local variables and literals, and whose spreads are of Arrays in local variables,
+// evaluates without running any script; so the Arrays' sizes now are those that the call will spread.
+const DirectCall::Plan* DirectCall::counted(const Plan& plan, const Script& script,
+                                            const ExpressionList& arguments) {
+    if (!plan.gathers || !runtime.parser) return nullptr;
+    size_t count = 0;
+    for (const ExpressionList::Item& item : arguments.items) {
+        if (item.label) continue;
+        const std::optional<size_t> values =
+            item.is_splat ? arguments.count_spread(*runtime.parser, item) : 1;
+        if (!values) return nullptr;
+        count += *values;
+    }
+    const std::vector<Formal>& formals = script.routine->formals;
+    const size_t required =
+        std::ranges::count(formals.begin(), formals.begin() + plan.normal, false, &Formal::has_default);
+    return count >= required && (plan.rest != kNoRest || count <= plan.normal) ? &plan : nullptr;
 }
 
 DirectCall::Plan DirectCall::plan(const Script& script, const ExpressionList& arguments) {
     const std::vector<Formal>& formals = script.routine->formals;
+    if (gathers(script, arguments)) return plan_gathering(script, arguments);
     Plan plan{.routine = script.routine->serial};
     if (script.is_irregular) return plan;
 
@@ -58,7 +96,162 @@ DirectCall::Plan DirectCall::plan(const Script& script, const ExpressionList& ar
     return plan;
 }
 
+// A gathering plan is made where nothing can fail but the arguments themselves: the normal formals come
+// first, required before optional, then one rest formal and named ones, all under distinct names; each label
+// names a named formal once; the positional arguments stand together, and there are enough of them, which
+// the rest takes however many a spread gives.
+DirectCall::Plan DirectCall::plan_gathering(const Script& script, const ExpressionList& arguments) {
+    const std::vector<Formal>& formals = script.routine->formals;
+    Plan plan{.routine = script.routine->serial};
+    if (!script.declares_at_once) return plan;
+    size_t required = 0;
+    for (size_t place = 0; place < formals.size(); ++place) {
+        const Formal& formal = formals[place];
+        plan.formal_bits |= formal.name->bit;
+        if (formal.role == Formal::kNamed) {
+            plan.defaulted |= uint32_t{1} << place;
+        } else if (formal.role == Formal::kRest) {
+            if (plan.rest != kNoRest) return plan;
+            plan.rest = static_cast<uint8_t>(place);
+        } else if (place >= script.normal_count ||
+                   (place > 0 && formals[place - 1].has_default > formal.has_default)) {
+            return plan;
+        } else {
+            required += !formal.has_default;
+        }
+    }
+    plan.normal = static_cast<uint8_t>(script.normal_count);
+
+    size_t fixed = 0;
+    bool spreads = false;
+    bool after_positional = false;
+    bool all_leaves = true;  // so that the plan can be counted
+    for (int shift = 0; const ExpressionList::Item& item : arguments.items) {
+        all_leaves &= is_leaf(item.node) || (item.is_splat && ExpressionList::spreads_leaf(item));
+        if (!item.label) {
+            if (after_positional && arguments.items[&item - arguments.items.data() - 1].label) return plan;
+            after_positional = true;
+            item.is_splat ? spreads = true : ++fixed;
+            continue;
+        }
+        const size_t place = named_place(item.label, formals);
+        if (place >= formals.size() || !(plan.defaulted >> place & 1)) return plan;
+        plan.defaulted &= ~(uint32_t{1} << place);
+        plan.places |= place << shift;
+        shift += kPlaceBits;
+    }
+    for (size_t place = 0; place < formals.size(); ++place) {
+        if ((plan.defaulted >> place & 1) && !formals[place].has_default) return plan;
+    }
+    if (spreads && all_leaves && arguments.items.size() <= Table::kScopeRoom) plan.gathers = true;
+    if (fixed < required || plan.rest == kNoRest) return plan;
+    plan.possible = plan.gathers = true;
+    return plan;
+}
+
+// Counts the positional arguments out as they come: the first ones to the normal formals, the others to
+// the rest.
+class Positional {
+public:
+    Positional(Entry* formals, size_t normal) : formals_(formals), normal_(normal) {}
+
+    // The cell of a normal formal that the next argument goes to; null when it goes to the rest.
+    Cell* next_formal() { return count_ < normal_ ? &formals_[count_++].cell : nullptr; }
+
+    void add(Value&& value) {
+        if (Cell* formal = next_formal()) {
+            *formal = Cell::take(std::move(value));
+            return;
+        }
+        ++count_;
+        rest_.add(std::move(value));
+    }
+
+    size_t count() const { return count_; }
+    ArgumentList& rest() { return rest_; }
+
+private:
+    Entry* formals_;
+    size_t normal_;
+    size_t count_ = 0;
+    ArgumentList rest_;
+};
+
+// The arguments are evaluated in order, a labelled one into its formal, the positional ones and the values
+// of spreads counted out to the normal formals and the rest, which is made at its final size, as the
+// general rules would.
+Value DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments, const Plan& given,
+                                 Entry* formals, Activation& call) {
+    const Plan plan = given;  // an argument may run this same site for another function
+    Positional positional(formals, plan.normal);
+    uint64_t places = plan.places;
+    for (const ExpressionList::Item& item : arguments.items) {
+        if (item.is_splat) {
+            const auto add = [&](Value&& value) { positional.add(std::move(value)); };
+            if (Value failure; !arguments.spread_into(parser, item, add, failure)) {
+                return abandon(parser, call, std::move(failure));
+            }
+            continue;
+        }
+        Cell* cell = item.label ? &formals[places & kPlaceMask].cell : positional.next_formal();
+        if (item.label) places >>= kPlaceBits;
+        if (cell && item.node->shape == Node::Shape::Local) {
+            if (Object* shared = shared_local(item.node, parser)) {
+                *cell = Cell::hold(shared);
+                continue;
+            }
+        }
+        Value value = item.node->evaluate(parser);
+        if (value.is_raised() || value.is_nothing()) [[unlikely]] {
+            return abandon(parser, call, std::move(value));
+        }
+        if (cell) {
+            *cell = Cell::take(std::move(value));
+        } else {
+            positional.add(std::move(value));
+        }
+    }
+
+    const Script& script = call.script();
+    for (size_t place = positional.count(); place < plan.normal; ++place) {
+        formals[place].cell = Cell::hold(script.defaults[place].get());
+    }
+    for (uint32_t defaulted = plan.defaulted; defaulted; defaulted &= defaulted - 1) {
+        const int place = std::countr_zero(defaulted);
+        formals[place].cell = Cell::hold(script.defaults[place].get());
+    }
+    gathered_ = positional.count();
+    if (plan.rest == kNoRest) return {};
+    Result<Value> rest = make_array_from(positional.rest().get());
+    if (rest.error()) [[unlikely]] {
+        return abandon(parser, call, raise(rest.error(), {}, parser.func_name));
+    }
+    formals[plan.rest].cell = Cell::take(std::move(rest.value()));
+    return {};
+}
+
+// The positional arguments go back where they stood together, from the normal formals and the rest.
+void DirectCall::unbind_gathered(const ExpressionList& arguments, Activation& call, ArgumentList& out) {
+    const std::vector<Formal>& formals = call.script().routine->formals;
+    Entry* variables = call.scope()->variables.first();
+    const size_t normal = call.script().normal_count;
+    bool given = false;
+    for (const ExpressionList::Item& item : arguments.items) {
+        if (item.label) {
+            out.add(take_back(variables[named_place(item.label, formals)].cell), item.label);
+            continue;
+        }
+        if (std::exchange(given, true)) continue;
+        for (size_t place = 0; place < std::min(gathered_, normal); ++place)
+            out.add(take_back(variables[place].cell));
+        const size_t rest = std::ranges::find(formals, Formal::kRest, &Formal::role) - formals.begin();
+        if (rest == formals.size()) continue;
+        for (Cell& cell : data_of<Array>(variables[rest].cell.object())->cells()) out.add(take_back(cell));
+    }
+}
+
 void DirectCall::unbind(const ExpressionList& arguments, Activation& call, ArgumentList& out) {
+    if (gathers(call.script(), arguments)) return unbind_gathered(arguments, call, out);
     size_t positional = 0;
     for (const ExpressionList::Item& item : arguments.items) {
         out.add(take_back(call.scope()->variables.first()[place_for(item, positional, call.script())].cell),

@@ -14,6 +14,8 @@ namespace zav::eval {
 
 class DirectCall {
 public:
+    static constexpr uint8_t kNoRest = 0xff;
+
     // Which formal each argument goes to, worked out for one routine. A site may call several in turn (a
     // method of each class in a loop over shapes), so it keeps a few.
     struct Plan {
@@ -22,6 +24,13 @@ public:
         uint64_t formal_bits = 0;  // those of the formals' names, for the scope's table
         uint32_t defaulted = 0;    // a bit for each formal that gets no argument
         bool possible = false;
+        // Whether the positional arguments are counted out as they come, for a rest formal or a spread (see
+        // bind_gathering). Then `places` and `defaulted` are those of the labelled arguments and named
+        // formals alone. Such a plan that is not possible by itself is so for a call whose spreads are told
+        // to fit beforehand (see counted).
+        bool gathers = false;
+        uint8_t normal = 0;      // the normal formals, which come first
+        uint8_t rest = kNoRest;  // the rest formal's place
     };
 
     // How this call of the function can be made directly; null when it has to go the general way.
@@ -31,17 +40,23 @@ public:
         if (function->script->routine->serial != last.routine) [[unlikely]] {
             return plan_further(*function->script, arguments);
         }
-        return last.possible ? &last : nullptr;
+        return last.possible ? &last : counted(last, *function->script, arguments);
     }
 
     // Evaluates the arguments into the activation's scope. False when one of them raised; `failure` is then
     // the exception.
     [[gnu::always_inline]] bool bind(Parser& parser, const ExpressionList& arguments, const Plan& plan,
                                      Activation& call, Value& failure) const {
+        Entry* formals = call.declare_formals(plan.formal_bits);
+        if (plan.gathers) [[unlikely]] {
+            Value gathering_failure = bind_gathering(parser, arguments, plan, formals, call);
+            if (gathering_failure.is_nothing()) return true;
+            failure = std::move(gathering_failure);
+            return false;
+        }
         // An argument may run this same site for another function, and so change its plans.
         uint64_t places = plan.places;
         uint32_t defaulted = plan.defaulted;
-        Entry* formals = call.declare_formals(plan.formal_bits);
         for (const ExpressionList::Item& item : arguments.items) {
             Cell& cell = formals[places & kPlaceMask].cell;
             places >>= kPlaceBits;
@@ -90,8 +105,19 @@ private:
     }
 
     const Plan* plan_further(const Script& script, const ExpressionList& arguments);
+    [[gnu::noinline]] static const Plan* counted(const Plan& plan, const Script& script,
+                                                 const ExpressionList& arguments);
     static Plan plan(const Script& script, const ExpressionList& arguments);
+    static Plan plan_gathering(const Script& script, const ExpressionList& arguments);
+    // Nothing, or the exception that an argument raised.
+    [[gnu::noinline]] static Value bind_gathering(Parser& parser, const ExpressionList& arguments,
+                                                  const Plan& given, Entry* formals, Activation& call);
+    static void unbind_gathered(const ExpressionList& arguments, Activation& call, ArgumentList& out);
     static Value abandon(Parser& parser, Activation& call, Value argument);
+
+    // How many positional arguments the last bind_gathering() counted out. Only unbind() reads it, which
+    // follows the bind it undoes with nothing in between.
+    static inline size_t gathered_ = 0;
 
     std::array<Plan, kPlans> plans_{};
     uint8_t next_ = 0;  // the plan that the next routine replaces

@@ -72,6 +72,31 @@ public:
         return {};
     }
 
+    // The operand, and its elements if it spreads them as the built-in does; otherwise what it spreads.
+    ArrayData* operand_or_values(Parser& parser, Value& out) {
+        out = operand_->evaluate(parser);
+        if (out.is_raised()) return nullptr;
+        out.make_single();
+        if (ArrayData* elements = builtin_spread(out)) return elements;
+        Value operand = std::move(out);
+        out = message_.send(parser, operand, Arguments());
+        return nullptr;
+    }
+
+    bool spreads_local() const { return operand_->shape == Shape::Local; }
+
+    // How many values spread() would add, if the operand is a local variable at its hint; otherwise
+    // nothing.
+    std::optional<size_t> count_now(Parser& parser) {
+        const Entry* entry = static_cast<Read<LocalPlace>*>(operand_)->place().find_at_hint(parser);
+        const Glimpse operand = entry ? entry->cell.glimpse() : Glimpse{};
+        if (operand.kind != Kind::Object) return {};
+        Value array = Value::of(operand.object());
+        ArrayData* elements = builtin_spread(array);
+        if (!elements) return {};
+        return elements->cells().size();
+    }
+
 private:
     // The elements, where sending "*@" would run the built-in on them; otherwise null.
     ArrayData* builtin_spread(Value& operand) {
@@ -121,6 +146,25 @@ bool ExpressionList::add_spread(Parser& parser, const Item& item, ArgumentList& 
     out.reserve(out.size() + values.values().size() + later);
     out.add_all(std::move(values));
     return true;
+}
+
+ExpressionList::Spreading ExpressionList::spreading(Parser& parser, const Item& item) {
+    Spreading spread;
+    if (item.node->shape != Node::Shape::Spread) {
+        spread.values = item.node->evaluate(parser);
+    } else {
+        spread.elements = static_cast<Spread*>(item.node)->operand_or_values(parser, spread.values);
+    }
+    return spread;
+}
+
+bool ExpressionList::spreads_leaf(const Item& item) {
+    return item.node->shape == Node::Shape::Spread && static_cast<Spread*>(item.node)->spreads_local();
+}
+
+std::optional<size_t> ExpressionList::count_spread(Parser& parser, const Item& item) {
+    if (!spreads_leaf(item)) return {};
+    return static_cast<Spread*>(item.node)->count_now(parser);
 }
 
 ExpressionList Compiler::list(const zav_ast_t* tree) {

@@ -3,6 +3,9 @@
 
 #include <zav/ast.h>
 
+#include <optional>
+
+#include "classes/collections/array.hpp"
 #include "interpreter/eval/node.hpp"
 
 namespace zav::eval {
@@ -97,9 +100,46 @@ public:
     // The exception for an item that yields nothing.
     static Value missing_item(Parser& parser);
 
-private:
-    void trace() const;
+    // Adds the values of a splat item, which is one of these. False when it raised; `failure` is then the
+    // exception.
     bool add_spread(Parser& parser, const Item& item, ArgumentList& out, Value& failure) const;
+
+    // Gives each value of a splat item, which is one of these, to `add`. False when it raised; `failure` is
+    // then the exception.
+    template <typename Add>
+    bool spread_into(Parser& parser, const Item& item, Add add, Value& failure) const {
+        Spreading spread = spreading(parser, item);
+        if (spread.values.is_raised()) [[unlikely]] {
+            failure = std::move(spread.values);
+            return false;
+        }
+        if (spread.elements) {
+            // Nothing here runs a script, so the cells stay as they are; each is what the built-in gives.
+            for (size_t i = 0; i < spread.elements->cells().size(); ++i) add(spread.elements->at(i));
+            return true;
+        }
+        for (Value& value : spread.values.values()) {
+            value.make_single();
+            add(std::move(value));
+        }
+        return true;
+    }
+
+    // Whether a splat item spreads a local variable; and how many values it would add now, if that can be
+    // told without any effect: the variable lies at its hint and holds an Array that spreads itself.
+    static bool spreads_leaf(const Item& item);
+    static std::optional<size_t> count_spread(Parser& parser, const Item& item);
+
+private:
+    // The values of a splat item, or the Array whose elements they are, if it spreads itself as the built-in
+    // "*@" does; its elements are then given too.
+    struct Spreading {
+        Value values;
+        ArrayData* elements = nullptr;
+    };
+    static Spreading spreading(Parser& parser, const Item& item);
+
+    void trace() const;
 };
 
 }  // namespace zav::eval
