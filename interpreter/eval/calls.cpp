@@ -94,11 +94,14 @@ public:
             of_integer_ = real_function_behind(builtin_, true);
         }
         const Glimpse x = real_ ? look(argument_, parser) : Glimpse{};
-        const RealFunction real = x.kind == Kind::Float     ? real_
-                                  : x.kind == Kind::Integer ? of_integer_
-                                                            : nullptr;
-        if (!real) return {};
-        const double result = real(x.kind == Kind::Float ? x.real() : static_cast<double>(x.integer()));
+        double result = 0;
+        if (x.kind == Kind::Float) {
+            result = real_(x.real());
+        } else if (x.kind == Kind::Integer && of_integer_) {
+            result = of_integer_(static_cast<double>(x.integer()));
+        } else {
+            return {};
+        }
         return std::isnormal(result) ? Glimpse::of(result) : Glimpse{};
     }
 
@@ -183,45 +186,64 @@ private:
     DirectCall direct_;
 };
 
-// `x.count()` or `x.size()`, which stand in the condition of most loops, and `text.length()`.
+// `x.count()` or `x.size()`, which stand in the condition of most loops.
 class LengthCall final : public MethodCall {
 public:
-    enum class Of : uint8_t { Count, Size, Length };
-
-    LengthCall(Node* receiver, Name name, Of what, const Location& at)
-        : MethodCall(receiver, name, {}, at), of_(what) {
+    LengthCall(Node* receiver, Name name, const Location& at)
+        : MethodCall(receiver, name, {}, at), as_count_(name->text == "count") {
         glimpse_through({receiver});
         makes_numbers = true;
     }
 
-    // The length is a new Integer either way, so it may stay unboxed.
+    // The count is a new Integer either way, so it may stay unboxed.
     Value evaluate(Parser& parser) override {
         if (can_glimpse()) {
             if (const Glimpse length = glimpse(parser); length.kind == Kind::Integer)
                 return Value::unboxed(length);
         }
-        if (of_ != Of::Length) return MethodCall::evaluate(parser);
-        // Mostly a text made for the question, as in `(a + b).length()`.
-        Value receiver = receiver_->evaluate(parser);
-        if (receiver.is_raised()) return receiver;
-        receiver.make_single();
-        const Glimpse length = receiver.kind() == Kind::Object ? length_of(receiver.object()) : Glimpse{};
-        return length.kind == Kind::Integer ? Value::unboxed(length) : send_to(parser, receiver);
+        return MethodCall::evaluate(parser);
     }
 
     Glimpse glimpse(Parser& parser) override {
         const Glimpse container = look(receiver_, parser);
-        return container.kind == Kind::Object ? length_of(container.object()) : Glimpse{};
+        return container.kind == Kind::Object ? length_of(container.object(), as_count_) : Glimpse{};
     }
 
 private:
-    Glimpse length_of(Object* container) const {
-        if (of_ != Of::Length) return zav::length_of(container, of_ == Of::Count);
-        const StringData* text = runtime.shortcuts ? if_exactly<String>(container) : nullptr;
-        return text ? Glimpse::of(static_cast<int64_t>(text->characters())) : Glimpse{};
+    bool as_count_;
+};
+
+// `text.length()`, also of a text made for the question, as in `(a + b).length()`.
+class TextLength final : public MethodCall {
+public:
+    TextLength(Node* receiver, Name name, const Location& at) : MethodCall(receiver, name, {}, at) {
+        glimpse_through({receiver});
+        makes_numbers = true;
     }
 
-    Of of_;
+    Value evaluate(Parser& parser) override {
+        if (can_glimpse()) {
+            if (const Glimpse length = glimpse(parser); length.kind == Kind::Integer)
+                return Value::unboxed(length);
+        }
+        Value receiver = receiver_->evaluate(parser);
+        if (receiver.is_raised()) return receiver;
+        receiver.make_single();
+        const Glimpse length = receiver.kind() == Kind::Object ? characters_of(receiver.object()) : Glimpse{};
+        return length.kind == Kind::Integer ? Value::unboxed(length) : send_to(parser, receiver);
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        const Glimpse text = look(receiver_, parser);
+        return text.kind == Kind::Object ? characters_of(text.object()) : Glimpse{};
+    }
+
+private:
+    // What String's "length" answers.
+    static Glimpse characters_of(Object* object) {
+        const StringData* text = runtime.shortcuts ? if_exactly<String>(object) : nullptr;
+        return text ? Glimpse::of(static_cast<int64_t>(text->characters())) : Glimpse{};
+    }
 };
 
 class SuperCall final : public Node {
@@ -311,11 +333,11 @@ Node* Compiler::call(const zav_ast_t& tree) {
 
 Node* Compiler::method_call(const zav_ast_t& tree) {
     const Name name = name_of(tree);
-    if (!tree.child2 && (name->text == "count" || name->text == "size" || name->text == "length")) {
-        const auto what = name->text == "count"  ? LengthCall::Of::Count
-                          : name->text == "size" ? LengthCall::Of::Size
-                                                 : LengthCall::Of::Length;
-        return make<LengthCall>(required(tree.child1), name, what, location_of(tree));
+    if (!tree.child2 && (name->text == "count" || name->text == "size")) {
+        return make<LengthCall>(required(tree.child1), name, location_of(tree));
+    }
+    if (!tree.child2 && name->text == "length") {
+        return make<TextLength>(required(tree.child1), name, location_of(tree));
     }
     if (!tree.child2 && name->text == "closure" && tree.child1 && tree.child1->type == AST_TYPE_BLOCK) {
         return closure_of_block(tree);

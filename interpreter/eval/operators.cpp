@@ -280,25 +280,34 @@ Operator::Operator(uint32_t type, const Location& at)
 Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) const {
     const Glimpse look = left.glimpse();
     if (!exact_ || !runtime.shortcuts || (look.kind != Kind::Integer && look.kind != Kind::Object)) return {};
-    const uint32_t type =
-        look.kind == Kind::Object ? look.object()->inline_type : uint32_t{ZAV_DTYPE_INTEGER};
-    if (type == ZAV_DTYPE_STRING) return compare_texts(left, right);
-    if (type != ZAV_DTYPE_BIGINTEGER && type != ZAV_DTYPE_INTEGER && type != ZAV_DTYPE_COMPLEX) return {};
-    const auto arithmetic = [&](zav::Operator which) {
-        return type == ZAV_DTYPE_COMPLEX ? complex_arithmetic(which, left, right)
-                                         : exact_arithmetic(which, left, right, replaced);
-    };
+    if (look.kind == Kind::Object && look.object()->inline_type != ZAV_DTYPE_BIGINTEGER)
+        return calculate_others(left, right);
     switch (exact_) {
-        case AST_TYPE_PLUS: return arithmetic(zav::Operator::Add);
-        case AST_TYPE_MINUS: return arithmetic(zav::Operator::Subtract);
-        case AST_TYPE_MULT: return arithmetic(zav::Operator::Multiply);
-        case AST_TYPE_DIV: return arithmetic(zav::Operator::Divide);
+        case AST_TYPE_PLUS: return exact_arithmetic(zav::Operator::Add, left, right, replaced);
+        case AST_TYPE_MINUS: return exact_arithmetic(zav::Operator::Subtract, left, right, replaced);
+        case AST_TYPE_MULT: return exact_arithmetic(zav::Operator::Multiply, left, right, replaced);
+        case AST_TYPE_DIV: return exact_arithmetic(zav::Operator::Divide, left, right, replaced);
         default: break;
     }
-    if (type == ZAV_DTYPE_COMPLEX) return {};
     const std::optional<int> order = exact_order(left, right);
     if (!order) return {};
     return value_of(with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(*order, 0); }));
+}
+
+// The arithmetic of a Complex and the comparisons of a String.
+Value Operator::calculate_others(Value& left, Value& right) const {
+    switch (left.object()->inline_type) {
+        case ZAV_DTYPE_STRING: return compare_texts(left, right);
+        case ZAV_DTYPE_COMPLEX: break;
+        default: return {};
+    }
+    switch (exact_) {
+        case AST_TYPE_PLUS: return complex_arithmetic(zav::Operator::Add, left, right);
+        case AST_TYPE_MINUS: return complex_arithmetic(zav::Operator::Subtract, left, right);
+        case AST_TYPE_MULT: return complex_arithmetic(zav::Operator::Multiply, left, right);
+        case AST_TYPE_DIV: return complex_arithmetic(zav::Operator::Divide, left, right);
+        default: return {};
+    }
 }
 
 // String's "<=>" orders the bytes, and Comparable's comparisons follow from its answer. The shortcuts hold

@@ -49,6 +49,7 @@ public:
     Value no_operand(Parser& parser) const;
 
 private:
+    Value calculate_others(Value& left, Value& right) const;
     Value compare_texts(Value& left, Value& right) const;
 
     Calculation calculation_;
