@@ -10,6 +10,7 @@
 #include <zavkl/str.h>
 
 #include <bit>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -179,13 +180,34 @@ void StringData::append(std::string_view text) {
 }
 
 void StringData::append_as_sum(std::string_view text) {
-    const auto room_for = [](size_t length) { return length ? length + 1 : 0; };
-    const size_t capacity = 1 + room_for(record_.length) + room_for(text.size());
+    const size_t capacity = capacity_of_sum(record_.length, text.size());
     if (capacity == 1) return reset();
     set_capacity(capacity);
     std::memcpy(record_.buf + record_.length, text.data(), text.size());
     record_.length += text.size();
     record_.buf[record_.length] = '\0';
+}
+
+void StringData::become_sum(std::string_view first, std::string_view second) {
+    const size_t capacity = capacity_of_sum(first.size(), second.size());
+    if (capacity == 1) return;
+    set_capacity(capacity);
+    std::memcpy(record_.buf, first.data(), first.size());
+    std::memcpy(record_.buf + first.size(), second.data(), second.size());
+    record_.length = first.size() + second.size();
+    record_.buf[record_.length] = '\0';
+}
+
+// A new String's capacity after appending each text in turn: an append of n bytes grows it by n + 1 when
+// fewer than n + 1 bytes are free.
+size_t StringData::capacity_of_sum(size_t first, size_t second) {
+    size_t capacity = 1;
+    size_t length = 0;
+    for (const size_t appended : {first, second}) {
+        if (capacity - length < appended + 1) capacity += appended + 1;
+        length += appended;
+    }
+    return capacity;
 }
 
 void StringData::set_capacity(size_t capacity) {
@@ -215,9 +237,7 @@ void StringData::reset() {
 
 Result<Value> string_sum(std::string_view first, std::string_view second) {
     Value string = ZAV_TRY(empty_string());
-    StringData* sum = string.as<String>();
-    sum->append(first);
-    sum->append_as_sum(second);
+    string.as<String>()->become_sum(first, second);
     return string;
 }
 

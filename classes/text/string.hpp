@@ -29,10 +29,16 @@ public:
     // same recorded capacity as a new String. For a String that nobody else can see.
     void append_as_sum(std::string_view text);
 
+    // Makes this empty String what "+" makes of two texts that are not its own.
+    void become_sum(std::string_view first, std::string_view second);
+
     void reset();
 
 private:
     static inline char no_text_[1] = "";
+
+    // The capacity that "+" records for the sum of texts of these lengths.
+    static size_t capacity_of_sum(size_t first, size_t second);
 
     // Records the capacity, and gives the buffer the block that belongs to it; the text stays.
     void set_capacity(size_t capacity);

@@ -196,7 +196,7 @@ private:
 // `text + x.to_s()` and `text << x.to_s()`: the text of an Integer or a Float goes straight into the
 // String, while their "to_s" is the built-in one.
 template <uint32_t kOp>
-class BinaryWithNumberText final : public Binary {
+class BinaryWithNumberText : public Binary {
 public:
     // The call of "to_s" is this node's own, so it has no right operand of its own.
     BinaryWithNumberText(Node* left, Node* number, const Location& call_at, const Location& at)
@@ -210,24 +210,59 @@ public:
         if (number.is_raised()) return number;
         number.make_single();
         if (runtime.shortcuts) {
-            const Glimpse value = number.glimpse();
             NumberText room;
-            const std::string_view text = value.kind == Kind::Integer ? integer_text(value.integer(), room)
-                                          : value.kind == Kind::Float ? float_text(value.real(), room)
-                                                                      : std::string_view();
-            if (!text.empty()) {
+            if (const std::string_view text = text_of(number, room); !text.empty()) {
                 if (Value joined = operator_.join(left, text); !joined.is_nothing()) return joined;
             }
         }
+        return join_generally(parser, left, number);
+    }
+
+protected:
+    // What the built-in "to_s" of an Integer or a Float gives; empty for anything else.
+    static std::string_view text_of(const Value& number, NumberText& room) {
+        const Glimpse value = number.glimpse();
+        return value.kind == Kind::Integer ? integer_text(value.integer(), room)
+               : value.kind == Kind::Float ? float_text(value.real(), room)
+                                           : std::string_view();
+    }
+
+    Value join_generally(Parser& parser, Value& left, Value& number) {
         Value right = to_s_.send(parser, number, Arguments());
         if (right.is_raised()) return right;
         if (right.is_nothing()) return operator_.no_operand(parser);
         return combine<kOp>(parser, left, std::move(right));
     }
 
-private:
     Node* number_;
     Message to_s_;
+};
+
+// `"literal" + x.to_s()`: the sum is made of both texts at once, without a String of the literal's first.
+// Nobody could see that String, nor its "init", which is the built-in one while the shortcuts hold.
+class LiteralWithNumberText final : public BinaryWithNumberText<AST_TYPE_PLUS> {
+public:
+    LiteralWithNumberText(Node* left, Node* number, std::string_view literal, const Location& call_at,
+                          const Location& at)
+        : BinaryWithNumberText(left, number, call_at, at), literal_(literal) {}
+
+    Value evaluate(Parser& parser) override {
+        if (!runtime.shortcuts) return BinaryWithNumberText::evaluate(parser);
+        Value number = number_->evaluate(parser);
+        if (number.is_raised()) return number;
+        number.make_single();
+        NumberText room;
+        if (const std::string_view text = text_of(number, room); !text.empty() && runtime.shortcuts) {
+            if (Result<Value> sum = string_sum(literal_, text); !sum.error()) return std::move(sum.value());
+        }
+        Value left = left_->evaluate(parser);
+        if (left.is_raised()) return left;
+        left.make_single();
+        return join_generally(parser, left, number);
+    }
+
+private:
+    std::string literal_;
 };
 
 class Unary final : public Node {
@@ -378,7 +413,12 @@ Node* Compiler::binary(const zav_ast_t& tree) {
     return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
         if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
             if (operand && is_to_s(*operand)) {
-                return make<BinaryWithNumberText<kOp>>(left, required(operand->child1), location_of(*operand),
+                Node* number = required(operand->child1);
+                if (kOp == AST_TYPE_PLUS && tree.child1 && tree.child1->type == AST_TYPE_STRING) {
+                    return make<LiteralWithNumberText>(left, number, symbol_of(*tree.child1).name,
+                                                       location_of(*operand), location_of(tree));
+                }
+                return make<BinaryWithNumberText<kOp>>(left, number, location_of(*operand),
                                                        location_of(tree));
             }
             if (operand && operand->type == AST_TYPE_STRING) {

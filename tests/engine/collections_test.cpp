@@ -109,7 +109,9 @@ TEST_F(Strings, SumsAreRecordedAsNewStrings) {
         {"a + b", "abc", 5},
         {"b + b", "", 1},
         {"\"\" + \"\" + \"x\"", "x", 3},
-        {"\"row \" + 12.to_s() + \";\"", "row 12;", 10},
+        {"\"row \" + 12.to_s() + \";\"", "row 12;", 8},
+        {"\"row \" + 12.to_s()", "row 12", 9},
+        {"\"\" + 7.to_s()", "7", 3},
         {"a + a + a + a + a + a + a + a + a + a + a + a", "abcabcabcabcabcabcabcabcabcabcabcabc", 39},
         {"(a + b) << a << \"!\"", "abcabc!", 9},
     };
