@@ -10,9 +10,9 @@
 #include <zavkl/str.h>
 
 #include <bit>
-#include <initializer_list>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/native/call.hpp"
 #include "engine/objects/blocks.hpp"
