@@ -371,7 +371,7 @@ Error connect_loop_sweep() {
 void stop_heap() {
     // Pinned for good, nothing is deleted or freed behind this function's back.
     std::vector<Object*> objects;
-    heap.blocks.for_each([&](void* block) {
+    for_each_block([&](void* block) {
         auto* object = static_cast<Object*>(block);
         if (object->serial == 0) return;
         pin(object);
@@ -385,6 +385,9 @@ void stop_heap() {
 
     heap.spare_scopes = nullptr;
     heap.blocks.free_all();
+    heap.with_two.free_all();
+    heap.with_three.free_all();
+    heap.with_four.free_all();
     Table::free_spare_storage();
     unheld.clear();
 }

@@ -6,8 +6,19 @@
 
 namespace zav {
 
+// An instance of a script class usually gets as many variables as the one before it. Up to kMostInBlock of
+// them lie in its own block: the table's header takes the payload, and the entries follow the object. The
+// object is then one block in place of two, and a walk over many of them reads half as many places.
+inline constexpr uint32_t kMostInBlock = 4;
+
+template <uint32_t kRoom>
+using BlocksWithRoom = Blocks<sizeof(Object) + kRoom * sizeof(Entry)>;
+
 struct Heap {
     Blocks<sizeof(Object)> blocks;
+    BlocksWithRoom<2> with_two;
+    BlocksWithRoom<3> with_three;
+    BlocksWithRoom<4> with_four;
     uint64_t last_serial = 0;
     zavkl_obj_kind_t kind{};
     Object* spare_scopes = nullptr;  // ready for the next calls; linked through `klass`
@@ -15,9 +26,8 @@ struct Heap {
 
 inline constinit Heap heap;
 
-// Neither held nor pinned nor listed: the caller does one of these at once.
-inline Object* new_object(Object* klass) {
-    auto* object = new (heap.blocks.take()) Object;
+inline Object* make_in(void* block, Object* klass) {
+    auto* object = new (block) Object;
     static_cast<zavkl_obj_t&>(*object) = {ZAV_CNT_OBJECT, 0, object, &heap.kind, nullptr};
     object->klass = klass;
     object->uses = 0;
@@ -26,6 +36,7 @@ inline Object* new_object(Object* klass) {
     object->marks = 0;
     object->inline_type = 0;
     object->plain = Kind::None;
+    object->room = 0;
     object->unheld_place = 0;
     object->parser_id = runtime.parser_id;
     object->serial = ++heap.last_serial;
@@ -34,10 +45,47 @@ inline Object* new_object(Object* klass) {
     return object;
 }
 
+// Neither held nor pinned nor listed: the caller does one of these at once.
+inline Object* new_object(Object* klass) {
+    return make_in(heap.blocks.take(), klass);
+}
+
+// The same, with room for `count` variables, in the block where they are few.
+inline Object* new_object(Object* klass, uint32_t count) {
+    if (count == 0 || count > kMostInBlock) {
+        Object* object = new_object(klass);
+        object->variables.reserve(count);
+        return object;
+    }
+    const uint8_t room = count <= 2 ? 2 : static_cast<uint8_t>(count);
+    void* block = room == 2   ? heap.with_two.take()
+                  : room == 3 ? heap.with_three.take()
+                              : heap.with_four.take();
+    Object* object = make_in(block, klass);
+    object->room = room;
+    static_assert(sizeof(Object::payload) == Table::kHeaderSize);
+    object->variables.place_in(object->payload, room);  // the payload ends the object
+    return object;
+}
+
 // For an object that owns nothing any more and is on no list.
 inline void free_block(Object* object) {
     object->serial = 0;
-    heap.blocks.give(object);
+    switch (object->room) {
+        case 0: return heap.blocks.give(object);
+        case 2: return heap.with_two.give(object);
+        case 3: return heap.with_three.give(object);
+        default: return heap.with_four.give(object);
+    }
+}
+
+// Visits every block that an object may be in; see Blocks::for_each.
+template <typename Visit>
+void for_each_block(Visit visit) {
+    heap.blocks.for_each(visit);
+    heap.with_two.for_each(visit);
+    heap.with_three.for_each(visit);
+    heap.with_four.for_each(visit);
 }
 
 // Whether the object is no more than its block, its inline data and its variables.
