@@ -89,7 +89,7 @@ void mark_dead(Object* object) {
     if (object->uses > 0) ++runtime.deaths_while_held;
     if (object->marks & Object::kCached) ++runtime.epoch;
     unlist(object);
-    forget_foreign_data(object);
+    if (object->rare) forget_foreign_data(object);
     object->marks = Object::kDead;
     object->klass = nullptr;
     object->plain = Kind::None;
@@ -226,8 +226,9 @@ void delete_plain(Object* object) {
     unpin(object);
 }
 
-// For an object that meets the test and is not pinned.
-void delete_unheld(Object* object) {
+// For an object that meets the test and is not pinned. `plain` is for a caller that has just found that
+// is_plain() holds.
+void delete_unheld(Object* object, bool plain = false) {
     if (nested_deletions == 0) last_serial_before_deletions = heap.last_serial;
     if (nested_deletions >= kMostNestedDeletions || (nested_deletions > 1 && stack_exhausted())) {
         pin(object);
@@ -237,7 +238,7 @@ void delete_unheld(Object* object) {
 
     const size_t first_postponed = postponed.size();
     ++nested_deletions;
-    if (is_plain(object)) {
+    if (plain || is_plain(object)) {
         delete_plain(object);
     } else if (Error error = delete_object(object)) {
         report(error);
@@ -287,6 +288,12 @@ void last_pin_dropped(Object* object) {
 }
 
 void last_use_dropped(Object* object) {
+    // The usual end of a script object with variables: nobody pins it or can watch it die, so the test is
+    // due at once and finds a plain object. No number box or BigInteger has variables.
+    if (object->pins == 0 && object->variables.has_storage() && !(object->flags & ZAV_OBJ_KEEP) &&
+        is_plain(object)) [[likely]] {
+        return delete_unheld(object, true);
+    }
     object->marks |= Object::kTestPutOff;
     if (object->pins == 0) last_pin_dropped(object);
 }

@@ -109,6 +109,14 @@ public:
         return append(name, cell);
     }
 
+    // A new empty entry at `place`, if that is the end, there is room and the name is one that the table
+    // cannot hold; null otherwise.
+    Entry* add_at_end(Name name, uint32_t place) {
+        Storage* storage = storage_;
+        if (place != storage->end || place >= storage->quick_end || may_hold(name)) return nullptr;
+        return &append(name, Cell());
+    }
+
     // Destroys the entry's variable and releases its value.
     void remove(Entry& entry);
 
