@@ -7,6 +7,7 @@
 #include <zav/biginteger.h>
 #include <zav/config.h>
 #include <zav/errors.h>
+#include <zav/special.h>
 #include <zavkl/log.h>
 #include <zavkl/signal.h>
 
@@ -68,6 +69,19 @@ bool is_mere_biginteger(const Object* object) {
     return object->inline_type == ZAV_DTYPE_BIGINTEGER && object->klass == ZavBigIntegerClass &&
            runtime.shortcuts && is_bare(object) && !object->marks && !object->flags &&
            !object->variables.has_storage();
+}
+
+// A nil, true or false that is nothing more. Their classes are watched as well, so while the shortcuts hold
+// they have only the built-in "fini", and such an object dies as unobserved as a box; every variable that
+// is given nil and read into another holds one.
+bool is_mere_constant(const Object* object) {
+    const uint32_t flags = object->flags;
+    const zavkl_obj_t* klass = flags == ZAV_OBJ_NIL    ? ZavNilClass
+                               : flags == ZAV_OBJ_TRUE ? ZavTrueClass
+                               : flags == ZAV_OBJ_FALSE ? ZavFalseClass
+                                                        : nullptr;
+    return klass && object->klass == klass && runtime.shortcuts && is_bare(object) &&
+           !(object->marks & ~Object::kTestPutOff) && !object->inline_type && !object->variables.has_storage();
 }
 
 // ---- Destruction
@@ -279,7 +293,7 @@ Object* expose(Object* object) {
 }
 
 void last_pin_dropped(Object* object) {
-    if (is_mere_box(object)) return free_block(object);
+    if (is_mere_box(object) || is_mere_constant(object)) return free_block(object);
     if (is_mere_biginteger(object)) {
         destruct_all_data(object);
         return free_block(object);
