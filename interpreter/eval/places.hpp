@@ -7,6 +7,11 @@
 
 namespace zav::eval {
 
+// The scope of the one call whose result is sure to be dropped unseen: that of the "init" which a
+// `Class.new` node runs in place of the built-in "new", which ignores it. The assignment that ends such a
+// call stores its value as a statement would, and yields nothing.
+inline constinit Object* scope_of_dropped_result = nullptr;
+
 // A variable and the object it belongs to. The entry is good until script code next runs.
 struct Slot {
     Object* owner = nullptr;
