@@ -76,12 +76,13 @@ bool is_mere_biginteger(const Object* object) {
 // is given nil and read into another holds one.
 bool is_mere_constant(const Object* object) {
     const uint32_t flags = object->flags;
-    const zavkl_obj_t* klass = flags == ZAV_OBJ_NIL    ? ZavNilClass
-                               : flags == ZAV_OBJ_TRUE ? ZavTrueClass
+    const zavkl_obj_t* klass = flags == ZAV_OBJ_NIL     ? ZavNilClass
+                               : flags == ZAV_OBJ_TRUE  ? ZavTrueClass
                                : flags == ZAV_OBJ_FALSE ? ZavFalseClass
                                                         : nullptr;
     return klass && object->klass == klass && runtime.shortcuts && is_bare(object) &&
-           !(object->marks & ~Object::kTestPutOff) && !object->inline_type && !object->variables.has_storage();
+           !(object->marks & ~Object::kTestPutOff) && !object->inline_type &&
+           !object->variables.has_storage();
 }
 
 // ---- Destruction

@@ -112,7 +112,8 @@ public:
         if (Entry* entry = owner->variables.at_hint(name_, hint_)) [[likely]] {
             return {owner, entry};
         }
-        if (Entry* entry = creates_ ? owner->variables.add_at_end(name_, hint_) : nullptr) return {owner, entry};
+        if (Entry* entry = creates_ ? owner->variables.add_at_end(name_, hint_) : nullptr)
+            return {owner, entry};
         return resolve_slowly(owner, parser, held);
     }
 
