@@ -74,8 +74,11 @@ bool is_mere_biginteger(const Object* object) {
 // A nil, true or false that is nothing more. Their classes are watched as well, so while the shortcuts hold
 // they have only the built-in "fini", and such an object dies as unobserved as a box; every variable that
 // is given nil and read into another holds one.
-bool is_mere_constant(const Object* object) {
+[[gnu::always_inline]] inline bool is_mere_constant(const Object* object) {
     const uint32_t flags = object->flags;
+    if (!(flags & (ZAV_OBJ_NIL | ZAV_OBJ_TRUE | ZAV_OBJ_FALSE))) [[likely]] {
+        return false;
+    }
     const zavkl_obj_t* klass = flags == ZAV_OBJ_NIL     ? ZavNilClass
                                : flags == ZAV_OBJ_TRUE  ? ZavTrueClass
                                : flags == ZAV_OBJ_FALSE ? ZavFalseClass
@@ -241,9 +244,8 @@ void delete_plain(Object* object) {
     unpin(object);
 }
 
-// For an object that meets the test and is not pinned. `plain` is for a caller that has just found that
-// is_plain() holds.
-void delete_unheld(Object* object, bool plain = false) {
+// For an object that meets the test and is not pinned.
+void delete_unheld(Object* object) {
     if (nested_deletions == 0) last_serial_before_deletions = heap.last_serial;
     if (nested_deletions >= kMostNestedDeletions || (nested_deletions > 1 && stack_exhausted())) {
         pin(object);
@@ -253,7 +255,7 @@ void delete_unheld(Object* object, bool plain = false) {
 
     const size_t first_postponed = postponed.size();
     ++nested_deletions;
-    if (plain || is_plain(object)) {
+    if (is_plain(object)) {
         delete_plain(object);
     } else if (Error error = delete_object(object)) {
         report(error);
@@ -294,21 +296,16 @@ Object* expose(Object* object) {
 }
 
 void last_pin_dropped(Object* object) {
-    if (is_mere_box(object) || is_mere_constant(object)) return free_block(object);
+    if (is_mere_box(object)) return free_block(object);
     if (is_mere_biginteger(object)) {
         destruct_all_data(object);
         return free_block(object);
     }
+    if (is_mere_constant(object)) return free_block(object);
     object_dropped(object);
 }
 
 void last_use_dropped(Object* object) {
-    // The usual end of a script object with variables: nobody pins it or can watch it die, so the test is
-    // due at once and finds a plain object. No number box or BigInteger has variables.
-    if (object->pins == 0 && object->variables.has_storage() && !(object->flags & ZAV_OBJ_KEEP) &&
-        is_plain(object)) [[likely]] {
-        return delete_unheld(object, true);
-    }
     object->marks |= Object::kTestPutOff;
     if (object->pins == 0) last_pin_dropped(object);
 }

@@ -68,15 +68,21 @@ inline Object* new_object(Object* klass, uint32_t count) {
     return object;
 }
 
-// For an object that owns nothing any more and is on no list.
-inline void free_block(Object* object) {
-    object->serial = 0;
+inline void free_block_with_room(Object* object) {
     switch (object->room) {
-        case 0: return heap.blocks.give(object);
         case 2: return heap.with_two.give(object);
         case 3: return heap.with_three.give(object);
         default: return heap.with_four.give(object);
     }
+}
+
+// For an object that owns nothing any more and is on no list.
+inline void free_block(Object* object) {
+    object->serial = 0;
+    if (object->room == 0) [[likely]] {
+        return heap.blocks.give(object);
+    }
+    free_block_with_room(object);
 }
 
 // Visits every block that an object may be in; see Blocks::for_each.

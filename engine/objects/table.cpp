@@ -93,10 +93,6 @@ void Table::move_to_storage(uint32_t count) {
     free_storage(old);
 }
 
-void Table::move_out() {
-    if (is_placed()) move_to_storage(storage_->capacity);
-}
-
 Entry& Table::add_slowly(Name name, Cell cell) {
     if (storage_->end == storage_->capacity) move_to_storage(size() * 2);
     if (storage_->index) storage_->index->emplace(name, storage_->end);

@@ -143,7 +143,11 @@ public:
     bool is_placed() const { return storage_->placed; }
 
     // Moves the entries into storage of their own, so that the owner's memory is free again.
-    void move_out();
+    void move_out() {
+        if (is_placed()) [[unlikely]] {
+            move_to_storage(storage_->capacity);
+        }
+    }
 
     // ---- For local scopes, whose tables are used again and again
 
