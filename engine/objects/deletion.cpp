@@ -403,10 +403,7 @@ void stop_heap() {
     for (Object* object : objects) free_dead(object);
 
     heap.spare_scopes = nullptr;
-    heap.blocks.free_all();
-    heap.with_two.free_all();
-    heap.with_three.free_all();
-    heap.with_four.free_all();
+    for_each_kind_of_block([](auto& blocks) { blocks.free_all(); });
     Table::free_spare_storage();
     unheld.clear();
 }

@@ -9,7 +9,7 @@ namespace zav {
 // An instance of a script class usually gets as many variables as the one before it. Up to kMostInBlock of
 // them lie in its own block: the table's header takes the payload, and the entries follow the object. The
 // object is then one block in place of two, and a walk over many of them reads half as many places.
-inline constexpr uint32_t kMostInBlock = 4;
+inline constexpr uint32_t kMostInBlock = 8;
 
 template <uint32_t kRoom>
 using BlocksWithRoom = Blocks<sizeof(Object) + kRoom * sizeof(Entry)>;
@@ -19,6 +19,8 @@ struct Heap {
     BlocksWithRoom<2> with_two;
     BlocksWithRoom<3> with_three;
     BlocksWithRoom<4> with_four;
+    BlocksWithRoom<6> with_six;
+    BlocksWithRoom<8> with_eight;
     uint64_t last_serial = 0;
     zavkl_obj_kind_t kind{};
     Object* spare_scopes = nullptr;  // ready for the next calls; linked through `klass`
@@ -26,6 +28,7 @@ struct Heap {
 
 inline constinit Heap heap;
 
+// The object that a block of whatever room becomes.
 inline Object* make_in(void* block, Object* klass) {
     auto* object = new (block) Object;
     static_cast<zavkl_obj_t&>(*object) = {ZAV_CNT_OBJECT, 0, object, &heap.kind, nullptr};
@@ -50,30 +53,48 @@ inline Object* new_object(Object* klass) {
     return make_in(heap.blocks.take(), klass);
 }
 
-// The same, with room for `count` variables, in the block where they are few.
+// The room of a block for `count` variables, 1 to kMostInBlock.
+inline uint8_t room_for(uint32_t count) {
+    return static_cast<uint8_t>(count <= 2 ? 2 : count <= 4 ? count : count <= 6 ? 6 : 8);
+}
+
+// Calls `use` with the blocks that have the room.
+template <typename Use>
+decltype(auto) with_blocks_of(uint8_t room, Use use) {
+    if (room == 2) return use(heap.with_two);
+    if (room == 3) return use(heap.with_three);
+    if (room == 4) return use(heap.with_four);
+    return room == 6 ? use(heap.with_six) : use(heap.with_eight);
+}
+
+// Calls `use` with each kind of block that an object may be in.
+template <typename Use>
+void for_each_kind_of_block(Use use) {
+    use(heap.blocks);
+    use(heap.with_two);
+    use(heap.with_three);
+    use(heap.with_four);
+    use(heap.with_six);
+    use(heap.with_eight);
+}
+
+// The same as new_object(klass), with room for `count` variables, in the block where they are few.
 inline Object* new_object(Object* klass, uint32_t count) {
     if (count == 0 || count > kMostInBlock) {
         Object* object = new_object(klass);
         object->variables.reserve(count);
         return object;
     }
-    const uint8_t room = count <= 2 ? 2 : static_cast<uint8_t>(count);
-    void* block = room == 2   ? heap.with_two.take()
-                  : room == 3 ? heap.with_three.take()
-                              : heap.with_four.take();
-    Object* object = make_in(block, klass);
+    const uint8_t room = room_for(count);
+    Object* object = make_in(with_blocks_of(room, [](auto& blocks) { return blocks.take(); }), klass);
     object->room = room;
     static_assert(sizeof(Object::payload) == Table::kHeaderSize);
     object->variables.place_in(object->payload, room);  // the payload ends the object
     return object;
 }
 
-inline void free_block_with_room(Object* object) {
-    switch (object->room) {
-        case 2: return heap.with_two.give(object);
-        case 3: return heap.with_three.give(object);
-        default: return heap.with_four.give(object);
-    }
+[[gnu::noinline]] inline void free_block_with_room(Object* object) {
+    with_blocks_of(object->room, [object](auto& blocks) { blocks.give(object); });
 }
 
 // For an object that owns nothing any more and is on no list.
@@ -88,10 +109,7 @@ inline void free_block(Object* object) {
 // Visits every block that an object may be in; see Blocks::for_each.
 template <typename Visit>
 void for_each_block(Visit visit) {
-    heap.blocks.for_each(visit);
-    heap.with_two.for_each(visit);
-    heap.with_three.for_each(visit);
-    heap.with_four.for_each(visit);
+    for_each_kind_of_block([&](auto& blocks) { blocks.for_each(visit); });
 }
 
 // Whether the object is no more than its block, its inline data and its variables.
