@@ -36,11 +36,17 @@ namespace {
 constexpr const char* kCannotCreate = "Cannot create Exception instance.";
 
 // The same few texts come again and again, at the same addresses, and comparing is quicker than hashing.
+// Two that alternate may fall on the same set, so each set keeps the last two.
 Name intern_if_given(const char* text) {
-    static constinit std::array<Name, 61> recent{};
+    static constinit std::array<std::array<Name, 2>, 61> recent{};
     if (!text) return nullptr;
-    Name& name = recent[reinterpret_cast<uintptr_t>(text) % recent.size()];
-    if (!name || (name->c_str() != text && name->text != text)) name = intern(text);
+    auto& set = recent[reinterpret_cast<uintptr_t>(text) % recent.size()];
+    for (const Name name : set) {
+        if (name && name->c_str() == text) return name;
+    }
+    const auto names_it = [text](Name name) { return name && name->text == text; };
+    const Name name = names_it(set[0]) ? set[0] : names_it(set[1]) ? set[1] : intern(text);
+    if (name != set[0]) set = {name, set[0]};
     return name;
 }
 

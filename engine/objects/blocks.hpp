@@ -32,7 +32,7 @@ public:
     void* take() {
         if constexpr (kBlocksFromMalloc) return *singles().insert(allocate_or_die(kSize)).first;
         if (!free_) [[unlikely]] {
-            add_slab();
+            return take_fresh();
         }
         return std::exchange(free_, free_->next);
     }
@@ -47,12 +47,14 @@ public:
         }
     }
 
-    // Visits at least the blocks in use. One that was never used is all zero after its first word.
+    // Visits the blocks that were ever taken: those in use, and those given back, which hold what their
+    // last user left after the first word.
     template <typename Visit>
     void for_each(Visit visit) {
         for (void* block : singles()) visit(block);
         for (Slab* slab = slabs_; slab; slab = slab->next) {
-            for (auto& block : slab->blocks) visit(block);
+            const size_t taken = slab == slabs_ ? fresh_ : kBlocksPerSlab;
+            for (size_t i = 0; i < taken; ++i) visit(slab->blocks[i]);
         }
     }
 
@@ -60,6 +62,7 @@ public:
     void free_all() {
         while (slabs_) std::free(std::exchange(slabs_, slabs_->next));
         free_ = nullptr;
+        fresh_ = kBlocksPerSlab;
     }
 
 private:
@@ -74,10 +77,16 @@ private:
         Slab* next;
     };
 
-    [[gnu::noinline]] void add_slab() {
-        auto* slab = static_cast<Slab*>(allocate_or_die(sizeof(Slab)));
-        slab->next = std::exchange(slabs_, slab);
-        for (size_t i = kBlocksPerSlab; i-- > 0;) give(slab->blocks[i]);
+    // Blocks that were never taken are handed out from the newest slab in order, so its memory is neither
+    // cleared nor threaded onto the free list in advance.
+    [[gnu::noinline]] void* take_fresh() {
+        if (fresh_ == kBlocksPerSlab) {
+            auto* slab = static_cast<Slab*>(std::malloc(sizeof(Slab)));
+            if (!slab) slab = static_cast<Slab*>(allocate_or_die(sizeof(Slab)));
+            slab->next = std::exchange(slabs_, slab);
+            fresh_ = 0;
+        }
+        return slabs_->blocks[fresh_++];
     }
 
     // One set for each block size; the engine has one pool of each.
@@ -88,6 +97,7 @@ private:
 
     FreeBlock* free_ = nullptr;
     Slab* slabs_ = nullptr;
+    size_t fresh_ = kBlocksPerSlab;  // the first block of the newest slab that was never taken
 };
 
 }  // namespace zav

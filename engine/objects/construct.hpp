@@ -1,7 +1,7 @@
 // Making objects. Whatever is made here is a temporary of the current line.
 #pragma once
 
-#include "engine/objects/value.hpp"
+#include "engine/objects/heap.hpp"
 
 namespace zav {
 
@@ -16,9 +16,7 @@ Error init_raised(Value raised);
 
 // An instance of a class that has `rare`, with room for as many variables as "init" gave the last one.
 inline Value allocate_instance(Object* klass) {
-    Value instance = allocate(klass);
-    instance.object()->variables.reserve(klass->rare->instance_variables);
-    return instance;
+    return Value::of(new_object(klass, klass->rare->instance_variables));
 }
 
 // To be called when "init" has run: the class's next instances are made with room for as many variables.

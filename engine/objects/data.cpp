@@ -79,6 +79,7 @@ Result<void*> reserve_data(Object* object, uint32_t type, const DataOps& ops, si
         return rare_of(object).slots.emplace_back(DataSlot{type, operator new(size), &ops}).data;
     }
 
+    object->variables.move_out();  // the data takes the payload
     data_ops[type] = &ops;
     object->inline_type = static_cast<uint8_t>(type);
     if (!(object->marks & Object::kOwnLookup)) {

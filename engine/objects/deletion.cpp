@@ -7,6 +7,7 @@
 #include <zav/biginteger.h>
 #include <zav/config.h>
 #include <zav/errors.h>
+#include <zav/special.h>
 #include <zavkl/log.h>
 #include <zavkl/signal.h>
 
@@ -70,6 +71,23 @@ bool is_mere_biginteger(const Object* object) {
            !object->variables.has_storage();
 }
 
+// A nil, true or false that is nothing more. Their classes are watched as well, so while the shortcuts hold
+// they have only the built-in "fini", and such an object dies as unobserved as a box; every variable that
+// is given nil and read into another holds one.
+[[gnu::always_inline]] inline bool is_mere_constant(const Object* object) {
+    const uint32_t flags = object->flags;
+    if (!(flags & (ZAV_OBJ_NIL | ZAV_OBJ_TRUE | ZAV_OBJ_FALSE))) [[likely]] {
+        return false;
+    }
+    const zavkl_obj_t* klass = flags == ZAV_OBJ_NIL     ? ZavNilClass
+                               : flags == ZAV_OBJ_TRUE  ? ZavTrueClass
+                               : flags == ZAV_OBJ_FALSE ? ZavFalseClass
+                                                        : nullptr;
+    return klass && object->klass == klass && runtime.shortcuts && is_bare(object) &&
+           !(object->marks & ~Object::kTestPutOff) && !object->inline_type &&
+           !object->variables.has_storage();
+}
+
 // ---- Destruction
 
 // Deletions that set each other off go this deep; the rest wait, pinned, for the outermost to return.
@@ -89,7 +107,7 @@ void mark_dead(Object* object) {
     if (object->uses > 0) ++runtime.deaths_while_held;
     if (object->marks & Object::kCached) ++runtime.epoch;
     unlist(object);
-    forget_foreign_data(object);
+    if (object->rare) forget_foreign_data(object);
     object->marks = Object::kDead;
     object->klass = nullptr;
     object->plain = Kind::None;
@@ -283,6 +301,7 @@ void last_pin_dropped(Object* object) {
         destruct_all_data(object);
         return free_block(object);
     }
+    if (is_mere_constant(object)) return free_block(object);
     object_dropped(object);
 }
 
@@ -371,7 +390,7 @@ Error connect_loop_sweep() {
 void stop_heap() {
     // Pinned for good, nothing is deleted or freed behind this function's back.
     std::vector<Object*> objects;
-    heap.blocks.for_each([&](void* block) {
+    for_each_block([&](void* block) {
         auto* object = static_cast<Object*>(block);
         if (object->serial == 0) return;
         pin(object);
@@ -384,7 +403,7 @@ void stop_heap() {
     for (Object* object : objects) free_dead(object);
 
     heap.spare_scopes = nullptr;
-    heap.blocks.free_all();
+    for_each_kind_of_block([](auto& blocks) { blocks.free_all(); });
     Table::free_spare_storage();
     unheld.clear();
 }

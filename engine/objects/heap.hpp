@@ -6,8 +6,21 @@
 
 namespace zav {
 
+// An instance of a script class usually gets as many variables as the one before it. Up to kMostInBlock of
+// them lie in its own block: the table's header takes the payload, and the entries follow the object. The
+// object is then one block in place of two, and a walk over many of them reads half as many places.
+inline constexpr uint32_t kMostInBlock = 8;
+
+template <uint32_t kRoom>
+using BlocksWithRoom = Blocks<sizeof(Object) + kRoom * sizeof(Entry)>;
+
 struct Heap {
     Blocks<sizeof(Object)> blocks;
+    BlocksWithRoom<2> with_two;
+    BlocksWithRoom<3> with_three;
+    BlocksWithRoom<4> with_four;
+    BlocksWithRoom<6> with_six;
+    BlocksWithRoom<8> with_eight;
     uint64_t last_serial = 0;
     zavkl_obj_kind_t kind{};
     Object* spare_scopes = nullptr;  // ready for the next calls; linked through `klass`
@@ -15,9 +28,9 @@ struct Heap {
 
 inline constinit Heap heap;
 
-// Neither held nor pinned nor listed: the caller does one of these at once.
-inline Object* new_object(Object* klass) {
-    auto* object = new (heap.blocks.take()) Object;
+// The object that a block of whatever room becomes.
+inline Object* make_in(void* block, Object* klass) {
+    auto* object = new (block) Object;
     static_cast<zavkl_obj_t&>(*object) = {ZAV_CNT_OBJECT, 0, object, &heap.kind, nullptr};
     object->klass = klass;
     object->uses = 0;
@@ -26,6 +39,7 @@ inline Object* new_object(Object* klass) {
     object->marks = 0;
     object->inline_type = 0;
     object->plain = Kind::None;
+    object->room = 0;
     object->unheld_place = 0;
     object->parser_id = runtime.parser_id;
     object->serial = ++heap.last_serial;
@@ -34,10 +48,68 @@ inline Object* new_object(Object* klass) {
     return object;
 }
 
+// Neither held nor pinned nor listed: the caller does one of these at once.
+inline Object* new_object(Object* klass) {
+    return make_in(heap.blocks.take(), klass);
+}
+
+// The room of a block for `count` variables, 1 to kMostInBlock.
+inline uint8_t room_for(uint32_t count) {
+    return static_cast<uint8_t>(count <= 2 ? 2 : count <= 4 ? count : count <= 6 ? 6 : 8);
+}
+
+// Calls `use` with the blocks that have the room.
+template <typename Use>
+decltype(auto) with_blocks_of(uint8_t room, Use use) {
+    if (room == 2) return use(heap.with_two);
+    if (room == 3) return use(heap.with_three);
+    if (room == 4) return use(heap.with_four);
+    return room == 6 ? use(heap.with_six) : use(heap.with_eight);
+}
+
+// Calls `use` with each kind of block that an object may be in.
+template <typename Use>
+void for_each_kind_of_block(Use use) {
+    use(heap.blocks);
+    use(heap.with_two);
+    use(heap.with_three);
+    use(heap.with_four);
+    use(heap.with_six);
+    use(heap.with_eight);
+}
+
+// The same as new_object(klass), with room for `count` variables, in the block where they are few.
+inline Object* new_object(Object* klass, uint32_t count) {
+    if (count == 0 || count > kMostInBlock) {
+        Object* object = new_object(klass);
+        object->variables.reserve(count);
+        return object;
+    }
+    const uint8_t room = room_for(count);
+    Object* object = make_in(with_blocks_of(room, [](auto& blocks) { return blocks.take(); }), klass);
+    object->room = room;
+    static_assert(sizeof(Object::payload) == Table::kHeaderSize);
+    object->variables.place_in(object->payload, room);  // the payload ends the object
+    return object;
+}
+
+[[gnu::noinline]] inline void free_block_with_room(Object* object) {
+    with_blocks_of(object->room, [object](auto& blocks) { blocks.give(object); });
+}
+
 // For an object that owns nothing any more and is on no list.
 inline void free_block(Object* object) {
     object->serial = 0;
-    heap.blocks.give(object);
+    if (object->room == 0) [[likely]] {
+        return heap.blocks.give(object);
+    }
+    free_block_with_room(object);
+}
+
+// Visits every block that an object may be in; see Blocks::for_each.
+template <typename Visit>
+void for_each_block(Visit visit) {
+    for_each_kind_of_block([&](auto& blocks) { blocks.for_each(visit); });
 }
 
 // Whether the object is no more than its block, its inline data and its variables.

@@ -1,7 +1,8 @@
 // The script object.
 //
-// One block of 128 bytes is the kernel object, the script object and its first built-in data. What few
-// objects have (more data, methods of their own, mixed-in packages) hangs on `rare`.
+// One block of 128 bytes is the kernel object, the script object and its first built-in data; an instance
+// of a script class may have its few variables in the block too, after those 128 bytes. What few objects
+// have (more data, methods of their own, mixed-in packages) hangs on `rare`.
 //
 // Two counts keep an object alive. `uses` is the language's use count: variables, elements and other
 // holders. `pins` counts the C++ code that is working with the object right now; a deletion test that
@@ -41,12 +42,15 @@ struct Object : zavkl_obj_t {
     uint8_t marks;
     uint8_t inline_type;    // the data type of `payload`, or 0
     Kind plain;             // Integer or Float while it is nothing more than a box for one, else None
+    uint8_t room;           // how many entries of variables the block has after the object
     uint32_t unheld_place;  // its position on the unheld list plus one, or 0
     uint32_t parser_id;     // whose lines' ends sweep it
     uint64_t serial;        // the order of creation
     Table variables;
     Rare* rare;
-    alignas(8) std::byte payload[32];
+    // The first built-in data. While there is none, the header of the variables' table may lie here, with
+    // its entries after it in the block (`room`).
+    alignas(8) std::byte payload[Table::kHeaderSize];
 
     bool dead() const { return marks & kDead; }
 };

@@ -85,7 +85,7 @@ void shut_down_objects() {
     if (std::ranges::any_of(order, has_foreign_fini)) report(with_own_parser(run_all_script_finis));
 
     // From here on no script may run: the classes and functions that it would use are going.
-    heap.blocks.for_each([](void* block) {
+    for_each_block([](void* block) {
         auto* object = static_cast<Object*>(block);
         if (object->serial != 0) object->marks |= Object::kFinalised;
     });

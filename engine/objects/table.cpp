@@ -38,6 +38,7 @@ Table::Storage* Table::allocate_storage(uint32_t count) {
 }
 
 void Table::free_storage(Storage* storage) {
+    if (storage->placed) return;
     if (storage->capacity == kTiny) {
         tiny_storage.give(storage);
     } else if (storage->capacity == kThree) {
@@ -84,14 +85,16 @@ Entry* Table::search(Name name, uint32_t& hint) const {
     return nullptr;
 }
 
-Entry& Table::add_slowly(Name name, Cell cell) {
-    if (storage_->end == storage_->capacity) {
-        Storage* old = std::exchange(storage_, allocate_storage(size() * 2));
-        for (const Entry& entry : std::span(old->entries(), old->end)) {
-            if (entry.name) add(entry.name, entry.cell).variable = entry.variable;
-        }
-        free_storage(old);
+void Table::move_to_storage(uint32_t count) {
+    Storage* old = std::exchange(storage_, allocate_storage(count));
+    for (const Entry& entry : std::span(old->entries(), old->end)) {
+        if (entry.name) add(entry.name, entry.cell).variable = entry.variable;
     }
+    free_storage(old);
+}
+
+Entry& Table::add_slowly(Name name, Cell cell) {
+    if (storage_->end == storage_->capacity) move_to_storage(size() * 2);
     if (storage_->index) storage_->index->emplace(name, storage_->end);
     return append(name, cell);
 }

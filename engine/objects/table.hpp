@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "engine/objects/name.hpp"
@@ -108,6 +109,14 @@ public:
         return append(name, cell);
     }
 
+    // A new empty entry at `place`, if that is the end, there is room and the name is one that the table
+    // cannot hold; null otherwise.
+    Entry* add_at_end(Name name, uint32_t place) {
+        Storage* storage = storage_;
+        if (place != storage->end || place >= storage->quick_end || may_hold(name)) return nullptr;
+        return &append(name, Cell());
+    }
+
     // Destroys the entry's variable and releases its value.
     void remove(Entry& entry);
 
@@ -119,6 +128,26 @@ public:
     // Gives a table that has no storage yet room for `count` entries, so that it need not grow while they
     // are added.
     void reserve(uint32_t count);
+
+    // ---- For an object's variables, which can lie in the object's own block
+
+    static constexpr uint32_t kHeaderSize = 32;
+
+    // Gives a table that has no storage yet the room for `count` entries that follows the kHeaderSize bytes
+    // at `header`. That memory belongs to the table's owner and goes with it; the table never frees it.
+    void place_in(void* header, uint32_t count) {
+        storage_ = new (header) Storage{.quick_end = count, .capacity = count, .placed = true};
+    }
+
+    // Whether the storage is the memory that place_in() gave.
+    bool is_placed() const { return storage_->placed; }
+
+    // Moves the entries into storage of their own, so that the owner's memory is free again.
+    void move_out() {
+        if (is_placed()) [[unlikely]] {
+            move_to_storage(storage_->capacity);
+        }
+    }
 
     // ---- For local scopes, whose tables are used again and again
 
@@ -174,9 +203,10 @@ private:
 
     struct Storage {
         uint64_t name_bits;
-        uint32_t end;        // entries and gaps
-        uint32_t quick_end;  // the capacity, or 0 once additions must keep an index
-        uint32_t capacity;
+        uint32_t end;            // entries and gaps
+        uint32_t quick_end;      // the capacity, or 0 once additions must keep an index
+        uint32_t capacity : 31;  // in entries
+        uint32_t placed : 1;     // its owner's memory, not a block of the table's own
         uint32_t gaps;
         Index* index;
 
@@ -191,6 +221,7 @@ private:
     Entry* search(Name name) const;
     Entry* search(Name name, uint32_t& hint) const;
     Entry& add_slowly(Name name, Cell cell);
+    void move_to_storage(uint32_t count);
     Cell unlink(Entry& entry);
     void clear_storage();
     static Storage* allocate_storage(uint32_t count);

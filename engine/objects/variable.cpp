@@ -171,7 +171,7 @@ Entry* find_entry(Table& table, const char* name) {
 void trace_forgotten_values() {
     if (!ZavDebugVardel) return;
     std::vector<Variable*> variables(free_variables.begin(), free_variables.end());
-    heap.blocks.for_each([&](void* block) {
+    for_each_block([&](void* block) {
         auto* owner = static_cast<Object*>(block);
         if (owner->serial == 0) return;
         for (const Name name : owner->variables.names())

@@ -86,7 +86,20 @@ public:
     AssignVariable(P* place, Node* value, const Location& at) : place_(*place), value_(value), at_(at) {}
 
     Value evaluate(Parser& parser) override {
+        if (ends_function_ && parser.local_scope == scope_of_dropped_result) [[unlikely]] {
+            Value leaving;
+            return perform(parser, leaving) ? std::move(leaving) : Value();
+        }
         return assign_and_keep(parser, evaluate_or_nil(value_, parser));
+    }
+
+    // Finding these places runs nothing, so after the value only the store is left of the function: a
+    // local that the value reads for the last time need not be boxed for it.
+    void place_last_in_function(bool value_too) override {
+        ends_function_ = value_too;
+        if (std::is_same_v<P, LocalPlace> || std::is_same_v<P, InstancePlace>) {
+            value_->place_last_in_function(value_too);
+        }
     }
 
     bool perform(Parser& parser, Value& leaving) override {
@@ -130,6 +143,7 @@ private:
     KeptPlace<P> place_;
     Node* value_;
     Location at_;
+    bool ends_function_ = false;  // its value is that of its function
 };
 
 template <typename P>

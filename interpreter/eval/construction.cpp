@@ -62,6 +62,7 @@ private:
             Value instance = allocate_instance(klass);
             Value result = [&] {
                 const MethodScope scope(parser, kInit, init.klass);
+                const Override dropped(scope_of_dropped_result, call.scope());
                 return call.run(parser, kInit->c_str(), instance.object());
             }();
             if (!result.is_raised()) [[likely]] {

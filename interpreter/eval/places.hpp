@@ -7,6 +7,11 @@
 
 namespace zav::eval {
 
+// The scope of the one call whose result is sure to be dropped unseen: that of the "init" which a
+// `Class.new` node runs in place of the built-in "new", which ignores it. The assignment that ends such a
+// call stores its value as a statement would, and yields nothing.
+inline constinit Object* scope_of_dropped_result = nullptr;
+
 // A variable and the object it belongs to. The entry is good until script code next runs.
 struct Slot {
     Object* owner = nullptr;
@@ -93,11 +98,34 @@ class FieldPlace final : public Place {
 public:
     using Place::Place;
 
-    Slot find(Parser& parser) override { return parser.*kOwner ? find_in(parser.*kOwner) : Slot{}; }
+    [[gnu::always_inline]] Slot find(Parser& parser) override {
+        return parser.*kOwner ? find_in(parser.*kOwner) : Slot{};
+    }
 
-    Slot resolve(Parser& parser, Value& held) override {
-        if (const Slot slot = find(parser); slot.entry) return slot;
-        if (parser.*kOwner) return resolve_missing(parser.*kOwner, parser, held);
+    // An "init" gives each new object its variables in the same order, so a variable that is not there yet
+    // usually goes where it went in the object before: at the table's end.
+    [[gnu::always_inline]] Slot resolve(Parser& parser, Value& held) override {
+        Object* owner = as_object(parser.*kOwner);
+        if (!owner) [[unlikely]] {
+            return no_owner(parser, held);
+        }
+        if (Entry* entry = owner->variables.at_hint(name_, hint_)) [[likely]] {
+            return {owner, entry};
+        }
+        if (Entry* entry = creates_ ? owner->variables.add_at_end(name_, hint_) : nullptr)
+            return {owner, entry};
+        return resolve_slowly(owner, parser, held);
+    }
+
+private:
+    [[gnu::noinline]] Slot resolve_slowly(Object* owner, Parser& parser, Value& held) {
+        if (const Slot slot = find_in(owner); slot.entry) return slot;
+        const Slot slot = resolve_missing(owner, parser, held);
+        if (slot.entry) hint_ = static_cast<uint32_t>(slot.entry - owner->variables.first());
+        return slot;
+    }
+
+    [[gnu::cold]] Slot no_owner(Parser& parser, Value& held) const {
         held =
             raise(ZavScopeErrorClass,
                   kOwner == &Parser::self ? "Instance scope is not defined." : "Class scope is not defined.",
