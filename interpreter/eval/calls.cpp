@@ -186,23 +186,34 @@ private:
     DirectCall direct_;
 };
 
-// `x.count()` or `x.size()`, which stand in the condition of most loops.
-class LengthCall final : public MethodCall {
+// A call without arguments that answers a new Integer, which may therefore stay unboxed, and that a glimpse
+// of `Measure`'s mostly tells without a call.
+template <typename Measure>
+class Measuring : public MethodCall {
 public:
-    LengthCall(Node* receiver, Name name, const Location& at)
-        : MethodCall(receiver, name, {}, at), as_count_(name->text == "count") {
+    Value evaluate(Parser& parser) final {
+        if (can_glimpse()) {
+            if (const Glimpse length = measure().Measure::glimpse(parser); length.kind == Kind::Integer)
+                return Value::unboxed(length);
+        }
+        return measure().evaluate_otherwise(parser);
+    }
+
+protected:
+    Measuring(Node* receiver, Name name, const Location& at) : MethodCall(receiver, name, {}, at) {
         glimpse_through({receiver});
         makes_numbers = true;
     }
 
-    // The count is a new Integer either way, so it may stay unboxed.
-    Value evaluate(Parser& parser) override {
-        if (can_glimpse()) {
-            if (const Glimpse length = glimpse(parser); length.kind == Kind::Integer)
-                return Value::unboxed(length);
-        }
-        return MethodCall::evaluate(parser);
-    }
+private:
+    Measure& measure() { return static_cast<Measure&>(*this); }
+};
+
+// `x.count()` or `x.size()`, which stand in the condition of most loops.
+class LengthCall final : public Measuring<LengthCall> {
+public:
+    LengthCall(Node* receiver, Name name, const Location& at)
+        : Measuring(receiver, name, at), as_count_(name->text == "count") {}
 
     Glimpse glimpse(Parser& parser) override {
         const Glimpse container = look(receiver_, parser);
@@ -210,28 +221,16 @@ public:
     }
 
 private:
+    friend Measuring;
+    Value evaluate_otherwise(Parser& parser) { return MethodCall::evaluate(parser); }
+
     bool as_count_;
 };
 
 // `text.length()`, also of a text made for the question, as in `(a + b).length()`.
-class TextLength final : public MethodCall {
+class TextLength final : public Measuring<TextLength> {
 public:
-    TextLength(Node* receiver, Name name, const Location& at) : MethodCall(receiver, name, {}, at) {
-        glimpse_through({receiver});
-        makes_numbers = true;
-    }
-
-    Value evaluate(Parser& parser) override {
-        if (can_glimpse()) {
-            if (const Glimpse length = glimpse(parser); length.kind == Kind::Integer)
-                return Value::unboxed(length);
-        }
-        Value receiver = receiver_->evaluate(parser);
-        if (receiver.is_raised()) return receiver;
-        receiver.make_single();
-        const Glimpse length = receiver.kind() == Kind::Object ? characters_of(receiver.object()) : Glimpse{};
-        return length.kind == Kind::Integer ? Value::unboxed(length) : send_to(parser, receiver);
-    }
+    TextLength(Node* receiver, Name name, const Location& at) : Measuring(receiver, name, at) {}
 
     Glimpse glimpse(Parser& parser) override {
         const Glimpse text = look(receiver_, parser);
@@ -239,6 +238,15 @@ public:
     }
 
 private:
+    friend Measuring;
+    Value evaluate_otherwise(Parser& parser) {
+        Value receiver = receiver_->evaluate(parser);
+        if (receiver.is_raised()) return receiver;
+        receiver.make_single();
+        const Glimpse length = receiver.kind() == Kind::Object ? characters_of(receiver.object()) : Glimpse{};
+        return length.kind == Kind::Integer ? Value::unboxed(length) : send_to(parser, receiver);
+    }
+
     // What String's "length" answers.
     static Glimpse characters_of(Object* object) {
         const StringData* text = runtime.shortcuts ? if_exactly<String>(object) : nullptr;

@@ -83,17 +83,25 @@ DirectCall::Plan DirectCall::plan(const Script& script, const ExpressionList& ar
     for (const Formal& formal : formals) plan.formal_bits |= formal.name->bit;
     size_t positional = 0;
     for (int shift = 0; const ExpressionList::Item& item : arguments.items) {
-        const size_t place = place_for(item, positional, script);
-        if (place >= formals.size() || !(plan.defaulted >> place & 1)) return plan;
-        plan.defaulted &= ~(uint32_t{1} << place);
-        plan.places |= place << shift;
-        shift += kPlaceBits;
+        if (!take_place(plan, place_for(item, positional, script), formals.size(), shift)) return plan;
     }
-    for (size_t place = 0; place < formals.size(); ++place) {
-        if ((plan.defaulted >> place & 1) && !formals[place].has_default) return plan;
-    }
-    plan.possible = true;
+    plan.possible = defaults_cover(plan, formals);
     return plan;
+}
+
+bool DirectCall::take_place(Plan& plan, size_t place, size_t formal_count, int& shift) {
+    if (place >= formal_count || !(plan.defaulted >> place & 1)) return false;
+    plan.defaulted &= ~(uint32_t{1} << place);
+    plan.places |= place << shift;
+    shift += kPlaceBits;
+    return true;
+}
+
+bool DirectCall::defaults_cover(const Plan& plan, const std::vector<Formal>& formals) {
+    for (size_t place = 0; place < formals.size(); ++place) {
+        if ((plan.defaulted >> place & 1) && !formals[place].has_default) return false;
+    }
+    return true;
 }
 
 // A gathering plan is made where nothing can fail but the arguments themselves: the normal formals come
@@ -134,15 +142,9 @@ DirectCall::Plan DirectCall::plan_gathering(const Script& script, const Expressi
             item.is_splat ? spreads = true : ++fixed;
             continue;
         }
-        const size_t place = named_place(item.label, formals);
-        if (place >= formals.size() || !(plan.defaulted >> place & 1)) return plan;
-        plan.defaulted &= ~(uint32_t{1} << place);
-        plan.places |= place << shift;
-        shift += kPlaceBits;
+        if (!take_place(plan, named_place(item.label, formals), formals.size(), shift)) return plan;
     }
-    for (size_t place = 0; place < formals.size(); ++place) {
-        if ((plan.defaulted >> place & 1) && !formals[place].has_default) return plan;
-    }
+    if (!defaults_cover(plan, formals)) return plan;
     if (spreads && all_leaves && arguments.items.size() <= Table::kScopeRoom) plan.gathers = true;
     if (fixed < required || plan.rest == kNoRest) return plan;
     plan.possible = plan.gathers = true;

@@ -108,6 +108,10 @@ private:
     [[gnu::noinline]] static const Plan* counted(const Plan& plan, const Script& script,
                                                  const ExpressionList& arguments);
     static Plan plan(const Script& script, const ExpressionList& arguments);
+    // Gives the argument the formal at `place`; false where there is no such formal, or it has one already.
+    static bool take_place(Plan& plan, size_t place, size_t formal_count, int& shift);
+    // Whether each formal that gets no argument has a default.
+    static bool defaults_cover(const Plan& plan, const std::vector<Formal>& formals);
     static Plan plan_gathering(const Script& script, const ExpressionList& arguments);
     // Nothing, or the exception that an argument raised.
     [[gnu::noinline]] static Value bind_gathering(Parser& parser, const ExpressionList& arguments,
