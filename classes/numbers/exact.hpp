@@ -1,8 +1,8 @@
 // What the built-in operators of Integer and BigInteger give when a BigInteger takes part, or when a sum,
 // difference, product or quotient of Integers leaves 64 bits, for the evaluator to work out without a
-// call. Both work only while runtime.shortcuts holds, and only where the receiver is exactly an Integer or
-// a BigInteger, whose methods are then the built-in ones, and the operand is a plain Integer or has
-// nothing but a BigInteger's data, which those methods read the same way.
+// call; and what Complex's arithmetic gives. They work only while runtime.shortcuts holds, and only where
+// the receiver is exactly of its class, whose methods are then the built-in ones, and the operand is a
+// plain number or has nothing but the data that those methods read the same way.
 #pragma once
 
 #include <optional>

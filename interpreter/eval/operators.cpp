@@ -2,7 +2,8 @@
 //
 // Between numbers the evaluator works out the everyday cases itself, and so it does for String's "+" and
 // "<<": a chain of "+" that starts with a new String grows that one String, and a literal text on the
-// right is read where it is, without a String of its own.
+// right is read where it is, without a String of its own. It also compares two Strings, and does the
+// arithmetic of BigIntegers and Complex numbers, while those operators are the built-in ones.
 #include "interpreter/eval/operators.hpp"
 
 #include "classes/elements.hpp"
