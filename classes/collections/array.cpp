@@ -179,6 +179,14 @@ Result<Value> make_array_from(Arguments arguments) {
     return filled_array(arguments.size(), [&](size_t i) { return std::move(arguments[i].value); });
 }
 
+Result<Value> make_array_taking(std::span<Cell> cells) {
+    Value array = allocate(Array::klass());
+    ArrayData& elements = *ZAV_TRY(attach<Array>(array.object()));
+    ZAV_TRY(elements.reserve(cells.size()));
+    for (Cell& cell : cells) elements.append_unseen(std::exchange(cell, Cell()));
+    return array;
+}
+
 bool is_builtin_splat(const Function* function) {
     return function && function->builtin == splat;
 }

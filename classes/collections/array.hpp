@@ -46,6 +46,7 @@ public:
     // For an Array that is being filled before anybody has seen it, within the room reserved: nobody can
     // listen to it yet, so no signal is due.
     void append_unseen(Value&& value) { cells_[size_++] = Cell::take(std::move(value)); }
+    void append_unseen(Cell cell) { cells_[size_++] = cell; }
     void replace(Object* owner, size_t index, Cell cell);
 
     void reset();
@@ -76,6 +77,10 @@ struct Array {
     static constexpr uint32_t kType = ZAV_DTYPE_ARRAY;
     static zavkl_obj_t* klass() { return ZavArrayClass; }
 };
+
+// A new Array that takes over the holds of the cells, which nobody has seen, made at its final size. Only
+// while the shortcuts hold, as then its "init" is the built-in one. On an error the cells keep their holds.
+Result<Value> make_array_taking(std::span<Cell> cells);
 
 class Call;
 struct Function;

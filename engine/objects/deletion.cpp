@@ -49,23 +49,10 @@ bool meets_test(const Object* object) {
     return object->uses <= 0 && !(object->flags & ZAV_OBJ_KEEP);
 }
 
-// Whether freeing the object can neither be noticed nor set anything off.
-bool dies_unobserved(Object* object) {
-    if (!runtime.shortcuts || !is_bare(object) || object->variables.has_storage() || object->marks)
-        return false;
-    const DataOps* ops = data_ops[object->inline_type];
-    bool holds_objects = false;
-    if (ops && ops->visit_held) {
-        ops->visit_held(zav_obj_get_data(object, object->inline_type),
-                        [&](Object* held) { holds_objects |= held != nullptr; });
-    }
-    return !holds_objects && !(living(object->klass) && lifecycle_of(object->klass).foreign_fini);
-}
-
 // A BigInteger that is nothing but its number. Its class is watched, so while the shortcuts hold it has only
 // the built-in "fini", and its death is as unobservable as that of a box; the evaluator makes and drops
 // one for almost every step with big numbers.
-bool is_mere_biginteger(const Object* object) {
+[[gnu::always_inline]] inline bool is_mere_biginteger(const Object* object) {
     return object->inline_type == ZAV_DTYPE_BIGINTEGER && object->klass == ZavBigIntegerClass &&
            runtime.shortcuts && is_bare(object) && !object->marks && !object->flags &&
            !object->variables.has_storage();
@@ -86,6 +73,33 @@ bool is_mere_biginteger(const Object* object) {
     return klass && object->klass == klass && runtime.shortcuts && is_bare(object) &&
            !(object->marks & ~Object::kTestPutOff) && !object->inline_type &&
            !object->variables.has_storage();
+}
+
+// Whether a holder can let go of the object unobserved: a number, a BigInteger, nil, true or false with
+// nothing more to it, whose classes are watched. It is freed when the last of its holders and pins lets
+// go, as last_pin_dropped() finds, and neither that nor a count that falls shows anywhere. An Array
+// literal of locals, `[x, y]`, and one whose element was read, `[a, b][1]`, hold such boxes.
+bool lets_go_unobserved(const Object* held) {
+    return is_mere_box(held) || is_mere_biginteger(held) || is_mere_constant(held);
+}
+
+// Whether the object's built-in data holds nothing that shows when it lets go.
+bool data_lets_go_unobserved(Object* object) {
+    const DataOps* ops = data_ops[object->inline_type];
+    bool observed = false;
+    if (ops && ops->visit_held) {
+        ops->visit_held(zav_obj_get_data(object, object->inline_type),
+                        [&](Object* held) { observed |= held && !lets_go_unobserved(held); });
+    }
+    return !observed;
+}
+
+// Whether freeing the object can neither be noticed nor set anything off.
+bool dies_unobserved(Object* object) {
+    if (!runtime.shortcuts || !is_bare(object) || object->variables.has_storage() || object->marks)
+        return false;
+    return data_lets_go_unobserved(object) &&
+           !(living(object->klass) && lifecycle_of(object->klass).foreign_fini);
 }
 
 // ---- Destruction
@@ -244,6 +258,14 @@ void delete_plain(Object* object) {
     unpin(object);
 }
 
+// Whether a plain object that nobody holds can be deleted now rather than by the next sweep: nothing that it
+// holds shows when it lets go, so nothing can tell the two apart. A temporary object with numbers in its
+// variables, `Point.new(x, y).norm()`, dies so.
+bool goes_unobserved(Object* object) {
+    return is_plain(object) && data_lets_go_unobserved(object) &&
+           object->variables.holds_only(lets_go_unobserved);
+}
+
 // For an object that meets the test and is not pinned.
 void delete_unheld(Object* object) {
     if (nested_deletions == 0) last_serial_before_deletions = heap.last_serial;
@@ -276,7 +298,7 @@ void delete_unheld(Object* object) {
     if (dies_unobserved(object)) {
         destruct_all_data(object);
         free_block(object);
-    } else if (test_due) {
+    } else if (test_due || goes_unobserved(object)) {
         delete_unheld(object);
     } else {
         list_as_unheld(object);

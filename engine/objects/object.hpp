@@ -134,7 +134,24 @@ private:
 // holds objects, and `Error listened_to(Object*)` to learn that the change signal has gained a listener,
 // failing when it cannot pass on all the changes that the listener should hear of.
 
-using Visitor = std::function<void(Object*)>;
+// What visit_held() calls for each object held: a reference to the caller's function, which outlives the
+// visit. Deaths ask it of every Array and closure that dies, so it is no std::function.
+class Visitor {
+public:
+    template <typename Visit>
+    requires std::is_invocable_v<Visit&, Object*> &&
+        (!std::is_same_v<std::remove_cvref_t<Visit>, Visitor>)Visitor(Visit&& visit)
+        : visit_(static_cast<const void*>(std::addressof(visit))),
+          call_([](const void* target, Object* held) {
+              (*static_cast<std::remove_reference_t<Visit>*>(const_cast<void*>(target)))(held);
+          }) {}
+
+    void operator()(Object* held) const { call_(visit_, held); }
+
+private:
+    const void* visit_;
+    void (*call_)(const void* visit, Object* held);
+};
 
 struct DataOps {
     bool indirect;  // too large for the block: the payload is a pointer to it

@@ -188,6 +188,10 @@ public:
     // done, when the table has grown or C code has had a hand in it.
     bool empty_for_reuse();
 
+    // Whether C has made no variable of any entry and each object held, alive, passes `test`.
+    template <typename Test>
+    bool holds_only(Test test) const;
+
     bool has_storage() const { return storage_ != &no_storage_; }
     uint32_t size() const { return storage_->end - storage_->gaps; }
 

@@ -215,6 +215,16 @@ inline void Cell::release() const {
     }
 }
 
+template <typename Test>
+bool Table::holds_only(Test test) const {
+    for (Entry& entry : std::span(storage_->entries(), storage_->end)) {
+        if (entry.variable) return false;
+        if (Object* held = entry.cell.is_boxed() ? entry.cell.object() : nullptr; held && !test(held))
+            return false;
+    }
+    return true;
+}
+
 [[gnu::always_inline]] inline bool Table::empty_for_reuse() {
     Storage* storage = storage_;
     if (storage->capacity != kScopeRoom || storage->gaps > 0) return false;

@@ -33,13 +33,6 @@ size_t named_place(Name label, const std::vector<Formal>& formals) {
            formals.begin();
 }
 
-// Ends the scope's hold on a value without the deletion test.
-Value take_back(Cell& cell) {
-    Value value = cell.get();
-    if (Object* object = std::exchange(cell, Cell()).object()) --object->uses;
-    return value;
-}
-
 }  // namespace
 
 const DirectCall::Plan* DirectCall::plan_further(const Script& script, const ExpressionList& arguments) {

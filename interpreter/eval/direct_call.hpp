@@ -97,13 +97,6 @@ private:
 
     static constexpr size_t kPlans = 4;
 
-    // The object of a local variable that lies where its node found it last time, boxed in place if it
-    // was not yet; null when the node has to be evaluated after all.
-    [[gnu::always_inline]] static Object* shared_local(Node* local, Parser& parser) {
-        Entry* entry = static_cast<Read<LocalPlace>*>(local)->place().find_at_hint(parser);
-        return entry ? entry->cell.object() : nullptr;
-    }
-
     const Plan* plan_further(const Script& script, const ExpressionList& arguments);
     [[gnu::noinline]] static const Plan* counted(const Plan& plan, const Script& script,
                                                  const ExpressionList& arguments);

@@ -2,6 +2,9 @@
 
 #include <zav/exception.h>
 
+#include <algorithm>
+#include <array>
+
 #include "classes/collections/array.hpp"
 #include "engine/native/border.hpp"
 #include "interpreter/eval/compiler.hpp"
@@ -27,17 +30,50 @@ private:
 
 class ArrayLiteral final : public Node {
 public:
-    ArrayLiteral(ExpressionList list, const Location& at) : list_(std::move(list)), at_(at) {}
+    ArrayLiteral(ExpressionList list, const Location& at)
+        : list_(std::move(list)),
+          at_(at),
+          fills_cells_(list_.items.size() <= kMostCells &&
+                       std::ranges::none_of(list_.items,
+                                            [](const auto& item) { return item.label || item.is_splat; })) {}
 
     Value evaluate(Parser& parser) override {
+        if (fills_cells_ && runtime.shortcuts && !list_.traced) return fill_cells(parser);
         ArgumentList items;
         if (Value failure; !list_.evaluate(parser, items, failure)) return failure;
         return or_raise(make_array_from(items.get()), at_, parser);
     }
 
 private:
+    static constexpr size_t kMostCells = 8;
+
+    // A few plain items go straight into cells, as a call's arguments go into its formals, and the Array is
+    // made after them, as on the general road: no list of values, no pins, and no box for a new number.
+    Value fill_cells(Parser& parser) {
+        std::array<Cell, kMostCells> cells;
+        const std::span filled(cells.data(), list_.items.size());
+        for (size_t i = 0; i < filled.size(); ++i) {
+            if (Value failure; !evaluate_into(cells[i], list_.items[i].node, parser, failure)) [[unlikely]] {
+                give_back(filled.first(i));
+                return failure.is_raised() ? std::move(failure) : ExpressionList::missing_item(parser);
+            }
+        }
+        Result<Value> array = make_array_taking(filled);
+        if (array.error()) [[unlikely]] {
+            give_back(filled);
+            return raise(array.error(), at_, parser.func_name);
+        }
+        return std::move(array.value());
+    }
+
+    // The values of the cells become temporaries again, which die as the general road's would.
+    static void give_back(std::span<Cell> cells) {
+        for (Cell& cell : cells) take_back(cell);
+    }
+
     ExpressionList list_;
     Location at_;
+    bool fills_cells_;  // a few items, none labelled or spread
 };
 
 // `*x`: the values that x's "*@" gives. In a list, the elements of an Array whose "*@" is the built-in one

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "classes/collections/array.hpp"
-#include "interpreter/eval/node.hpp"
+#include "interpreter/eval/places.hpp"
 
 namespace zav::eval {
 
@@ -59,6 +59,47 @@ private:
         Argument near_[kNear];
     };
 };
+
+// The object of a local variable that lies where its node found it last time, boxed in place if it was not
+// yet; null when the node has to be evaluated after all.
+[[gnu::always_inline]] inline Object* shared_local(Node* local, Parser& parser) {
+    Entry* entry = static_cast<Read<LocalPlace>*>(local)->place().find_at_hint(parser);
+    return entry ? entry->cell.object() : nullptr;
+}
+
+// Evaluates a value straight into a cell that nobody has seen yet, as DirectCall::bind() binds an argument
+// in a loop of its own, which the compiler keeps tighter: a new number that can be glimpsed goes in
+// unboxed, and a local variable is shared by holding its object, boxed in place if need be, without a pin
+// on the way. False when the node raised or gave nothing; `failure` is then what it gave.
+[[gnu::always_inline]] inline bool evaluate_into(Cell& cell, Node* node, Parser& parser, Value& failure) {
+    if (node->makes_numbers && node->glimpse_depth > 0 && runtime.shortcuts) {
+        if (const Glimpse number = node->glimpse(parser); number.is_number()) {
+            cell = Cell::of_number(number);
+            return true;
+        }
+    }
+    if (node->shape == Node::Shape::Local && runtime.shortcuts) {
+        if (Object* shared = shared_local(node, parser)) {
+            cell = Cell::hold(shared);
+            return true;
+        }
+    }
+    Value value = node->evaluate(parser);
+    if (value.is_raised() || value.is_nothing()) [[unlikely]] {
+        failure = std::move(value);
+        return false;
+    }
+    cell = Cell::take(std::move(value));
+    return true;
+}
+
+// Ends the hold of a cell that evaluate_into() filled, without the deletion test: the value is a temporary
+// again, as if it had never left the evaluator.
+inline Value take_back(Cell& cell) {
+    Value value = cell.get();
+    if (Object* object = std::exchange(cell, Cell()).object()) --object->uses;
+    return value;
+}
 
 class ExpressionList {
 public:
