@@ -84,7 +84,7 @@ bool lets_go_unobserved(const Object* held) {
 }
 
 // Whether the object's built-in data holds nothing that shows when it lets go.
-bool data_lets_go_unobserved(Object* object) {
+[[gnu::always_inline]] inline bool data_lets_go_unobserved(Object* object) {
     const DataOps* ops = data_ops[object->inline_type];
     bool observed = false;
     if (ops && ops->visit_held) {
