@@ -202,9 +202,13 @@ static_assert(std::size(kRealFunctions) == std::size(kFunctions), "one for each 
 RealFunction real_function_behind(Builtin builtin, bool of_integer) {
     for (size_t i = 0; i < std::size(kFunctions); ++i) {
         if (kFunctions[i].builtin != builtin) continue;
-        return of_integer && builtin == of_last_argument<Absolute> ? nullptr : kRealFunctions[i];
+        return of_integer && is_absolute(builtin) ? nullptr : kRealFunctions[i];
     }
     return nullptr;
+}
+
+bool is_absolute(Builtin builtin) {
+    return builtin == of_last_argument<Absolute>;
 }
 
 }  // namespace zav

@@ -12,4 +12,7 @@ using RealFunction = double (*)(double);
 // which it makes a double first. Null for any other built-in, and for abs of an Integer, which is one.
 RealFunction real_function_behind(Builtin builtin, bool of_integer = false);
 
+// Whether the built-in is abs, which answers an Integer's magnitude as an Integer.
+bool is_absolute(Builtin builtin);
+
 }  // namespace zav

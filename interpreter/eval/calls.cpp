@@ -81,7 +81,7 @@ public:
 
     Value evaluate(Parser& parser) override {
         const Glimpse result = can_glimpse() ? glimpse(parser) : Glimpse{};
-        return result.kind == Kind::Float ? Value::unboxed(result) : FunctionCall::evaluate(parser);
+        return result.is_number() ? Value::unboxed(result) : FunctionCall::evaluate(parser);
     }
 
     Glimpse glimpse(Parser& parser) override {
@@ -92,6 +92,7 @@ public:
             builtin_ = function->builtin;
             real_ = real_function_behind(builtin_);
             of_integer_ = real_function_behind(builtin_, true);
+            absolute_ = is_absolute(builtin_);
         }
         const Glimpse x = real_ ? look(argument_, parser) : Glimpse{};
         double result = 0;
@@ -99,6 +100,8 @@ public:
             result = real_(x.real());
         } else if (x.kind == Kind::Integer && of_integer_) {
             result = of_integer_(static_cast<double>(x.integer()));
+        } else if (x.kind == Kind::Integer && absolute_ && x.integer() != INT64_MIN) {
+            return Glimpse::of(x.integer() < 0 ? -x.integer() : x.integer());
         } else {
             return {};
         }
@@ -111,6 +114,7 @@ private:
     Builtin builtin_ = nullptr;
     RealFunction real_ = nullptr;
     RealFunction of_integer_ = nullptr;
+    bool absolute_ = false;  // the magnitude of an Integer is one, unless it leaves 64 bits
 };
 
 class MethodCall : public Node {
