@@ -63,7 +63,7 @@ private:
 
 // The data of an object that is of exactly T's class and has no methods of its own.
 template <typename T>
-typename T::Data* if_exactly(Object* object) {
+[[gnu::always_inline]] inline typename T::Data* if_exactly(Object* object) {
     return object->klass == T::klass() && !(object->marks & Object::kOwnLookup) ? data_of<T>(object)
                                                                                 : nullptr;
 }
@@ -75,7 +75,7 @@ template <typename V>
 }
 
 // What an Array answers to "count" and a vector to "size".
-inline Glimpse length_of(Object* container, bool as_count) {
+[[gnu::always_inline]] inline Glimpse length_of(Object* container, bool as_count) {
     if (as_count) {
         ArrayData* array = if_exactly<Array>(container);
         return array ? Glimpse::of(static_cast<int64_t>(array->cells().size())) : Glimpse{};

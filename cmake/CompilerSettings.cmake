@@ -23,6 +23,10 @@ add_compile_options(-Wall -Wextra -Wshadow -Werror -Wno-missing-field-initialize
                     "$<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions;-fno-rtti>")
 add_link_options(-Wl,--as-needed)
 
+# The evaluator's fast paths are small helpers inlined into large files. GCC stops inlining in a file once
+# it has grown by a default share, so which helpers stay inline would depend on unrelated code nearby.
+add_compile_options("$<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=80>")
+
 if(ZAV_SANITIZE)
     # The vptr check needs the type information that this build leaves out.
     add_compile_options(-fsanitize=${ZAV_SANITIZE} -fno-sanitize=vptr -fno-sanitize-recover=all

@@ -33,7 +33,7 @@ public:
     Error insert(Object* owner, size_t index, Value&& value);
     // The commonest insertion, at the end, moves nothing; with room left and nobody listening to the
     // elements, it is a store.
-    Error append(Object* owner, Value&& value) {
+    [[gnu::always_inline]] Error append(Object* owner, Value&& value) {
         if (size_ == capacity_ || watching_ ||
             deaths_seen_ != static_cast<uint32_t>(runtime.deaths_while_held)) [[unlikely]] {
             return append_generally(owner, std::move(value));

@@ -79,7 +79,7 @@ bool meets_test(const Object* object) {
 // nothing more to it, whose classes are watched. It is freed when the last of its holders and pins lets
 // go, as last_pin_dropped() finds, and neither that nor a count that falls shows anywhere. An Array
 // literal of locals, `[x, y]`, and one whose element was read, `[a, b][1]`, hold such boxes.
-bool lets_go_unobserved(const Object* held) {
+[[gnu::always_inline]] inline bool lets_go_unobserved(const Object* held) {
     return is_mere_box(held) || is_mere_biginteger(held) || is_mere_constant(held);
 }
 

@@ -106,15 +106,21 @@ public:
         if (value_->makes_numbers && value_->can_glimpse()) {
             const Glimpse number = value_->glimpse(parser);
             if (number.is_number() && store_number(place_.find(parser).entry, number)) return false;
-        } else if (value_->shape == Shape::Local && runtime.shortcuts) {
-            Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
-            if (source && !source->cell.is_boxed() && share_in_old_box(*source, place_.find(parser).entry))
-                return false;
+        } else if (value_->shape == Shape::Local && runtime.shortcuts && assigned_from_local(parser)) {
+            return false;
         }
         return leaves(assign_and_drop(parser), leaving);
     }
 
 private:
+    // `x = y` where y is a local variable, done without a Value; false where the general road does it.
+    [[gnu::noinline]] bool assigned_from_local(Parser& parser) {
+        Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
+        if (!source) return false;
+        if (!source->cell.is_boxed()) return share_in_old_box(*source, place_.find(parser).entry);
+        return place_.share(source->cell.object(), parser);
+    }
+
     [[gnu::noinline]] Value assign_and_drop(Parser& parser) {
         Value value = evaluate_or_nil(value_, parser);
         if (!can_hand_over(value)) [[unlikely]] {

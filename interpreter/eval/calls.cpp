@@ -100,8 +100,8 @@ public:
             result = real_(x.real());
         } else if (x.kind == Kind::Integer && of_integer_) {
             result = of_integer_(static_cast<double>(x.integer()));
-        } else if (x.kind == Kind::Integer && absolute_ && x.integer() != INT64_MIN) {
-            return Glimpse::of(x.integer() < 0 ? -x.integer() : x.integer());
+        } else if (x.kind == Kind::Integer && absolute_) {
+            return magnitude(x.integer());
         } else {
             return {};
         }
@@ -109,6 +109,11 @@ public:
     }
 
 private:
+    // What abs gives for an Integer, unless that leaves 64 bits.
+    [[gnu::noinline]] static Glimpse magnitude(int64_t x) {
+        return x == INT64_MIN ? Glimpse{} : Glimpse::of(x < 0 ? -x : x);
+    }
+
     Node* function_;
     Node* argument_;
     Builtin builtin_ = nullptr;

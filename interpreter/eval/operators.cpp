@@ -2,8 +2,9 @@
 //
 // Between numbers the evaluator works out the everyday cases itself, and so it does for String's "+" and
 // "<<": a chain of "+" that starts with a new String grows that one String, and a literal text on the
-// right is read where it is, without a String of its own. It also compares two Strings, and does the
-// arithmetic of BigIntegers and Complex numbers, while those operators are the built-in ones.
+// right is read where it is, without a String of its own. It also compares two Strings, a literal on the
+// right read where it is as well, and does the arithmetic of BigIntegers and Complex numbers, while those
+// operators are the built-in ones.
 #include "interpreter/eval/operators.hpp"
 
 #include "classes/elements.hpp"
@@ -175,7 +176,7 @@ public:
     }
 };
 
-// `text + "literal"` and `text << "literal"`.
+// `text + "literal"`, `text << "literal"` and `text == "literal"` with the other comparisons.
 template <uint32_t kOp>
 class BinaryWithText final : public Binary {
 public:
@@ -186,7 +187,11 @@ public:
         Value left = left_->evaluate(parser);
         if (left.is_raised()) return left;
         left.make_single();
-        if (Value joined = operator_.join(left, text_); !joined.is_nothing()) return joined;
+        if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
+            if (Value joined = operator_.join(left, text_); !joined.is_nothing()) return joined;
+        } else {
+            if (Value order = operator_.compare_texts(left, text_); !order.is_nothing()) return order;
+        }
         return evaluate_right<kOp>(parser, left);
     }
 
@@ -350,13 +355,18 @@ Value Operator::calculate_others(Value& left, Value& right) const {
 // while all of them are the built-in ones, so a String of that very class, without methods of its own, would
 // run them. Another operand than a String is left to them, which answer nil or fail.
 Value Operator::compare_texts(Value& left, Value& right) const {
+    const StringData* other = right.as<String>();
+    return other ? compare_texts(left, other->view()) : Value();
+}
+
+Value Operator::compare_texts(Value& left, std::string_view right) const {
+    if (!runtime.shortcuts || left.kind() != Kind::Object) return {};
     const Object* object = left.object();
     const StringData* text = left.as<String>();
-    const StringData* other = right.as<String>();
     if ((exact_ != AST_TYPE_CMP && !is_comparison(exact_)) || object->klass != as_object(ZavStringClass) ||
-        (object->marks & Object::kOwnLookup) || !text || !other)
+        (object->marks & Object::kOwnLookup) || !text)
         return {};
-    const int order = text->view().compare(other->view());
+    const int order = text->view().compare(right);
     return value_of(with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(order, 0); }));
 }
 
@@ -422,6 +432,9 @@ Node* Compiler::binary(const zav_ast_t& tree) {
                 return make<BinaryWithNumberText<kOp>>(left, number, location_of(*operand),
                                                        location_of(tree));
             }
+        }
+        if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT || kOp == AST_TYPE_CMP ||
+                      is_comparison(kOp)) {
             if (operand && operand->type == AST_TYPE_STRING) {
                 return make<BinaryWithText<kOp>>(left, required(operand), symbol_of(*operand).name,
                                                  location_of(tree));

@@ -48,6 +48,10 @@ public:
 
     Value no_operand(Parser& parser) const;
 
+    // What String's "<=>", or a comparison by it, gives for a String and the text; nothing when the method
+    // has to be called.
+    Value compare_texts(Value& left, std::string_view right) const;
+
 private:
     Value calculate_others(Value& left, Value& right) const;
     Value compare_texts(Value& left, Value& right) const;

@@ -33,6 +33,12 @@ public:
 
     [[gnu::cold]] Value undefined(Parser& parser) const;
 
+    // `x = y` or `@x = y`, where y is a local variable that holds the object: the variable holds it too,
+    // without a Value and its pin on the way. Finding the variable runs nothing, so the object stays held
+    // by y meanwhile. False, with nothing assigned, where the general road has to tell what happens: no
+    // object, no variable, or one that C code watches.
+    bool share(Object* shared, Parser& parser);
+
 protected:
     Slot find_in(zavkl_obj_t* scope) {
         return {as_object(scope), as_object(scope)->variables.find(name_, hint_)};
