@@ -6,6 +6,7 @@
 #include <zav/comparable.h>
 
 #include <cstdarg>
+#include <optional>
 
 #include "classes/comparable.hpp"
 #include "classes/text/string.hpp"
@@ -109,6 +110,17 @@ Error splat(Call& call) {
     return call.answer(Value::list(std::move(values)));
 }
 
+// How two Integers or two Floats are ordered by their "<=>", which is the built-in one while the shortcuts
+// hold; nothing for other values, whose own "<=>" has to be asked.
+std::optional<int> order_of_numbers(Glimpse mine, Glimpse theirs) {
+    if (!runtime.shortcuts || mine.kind != theirs.kind) return {};
+    if (mine.kind == Kind::Integer)
+        return (mine.integer() > theirs.integer()) - (mine.integer() < theirs.integer());
+    if (mine.kind == Kind::Float)
+        return mine.real() == theirs.real() ? 0 : mine.real() > theirs.real() ? 1 : -1;
+    return {};
+}
+
 Error compare(Call& call) {
     static const Name kCompare = intern("<=>");
     ArrayData& mine = *ZAV_TRY(call.receiver<Array>());
@@ -117,6 +129,10 @@ Error compare(Call& call) {
 
     size_t i = 0;
     for (; i < mine.cells().size() && i < theirs->cells().size(); ++i) {
+        if (const auto order = order_of_numbers(mine.cells()[i].glimpse(), theirs->cells()[i].glimpse())) {
+            if (*order != 0) return call.answer<Integer>(*order);
+            continue;
+        }
         Value element = mine.at(i);
         Value answer = ZAV_TRY(apply(element, kCompare, theirs->at(i)));
         if (ZAV_TRY(ordering_in(answer)) != 0) return call.answer(std::move(answer));
