@@ -39,7 +39,9 @@ def measure(settings):
 
         print_heading("growth", "measured")
         heap = filled_array(million, "Object.new()")
-        loop = repeat(10 * million, "[i]")  # leaves garbage for every iteration's sweep
+        # An Array that holds an Array leaves garbage for every iteration's sweep; one of numbers alone would
+        # die at once.
+        loop = repeat(10 * million, "[[i]]")
         empty, alone, only_heap, with_heap = seconds("", loop, heap, heap + loop)
         print_row("loop iteration with a million live objects / with none",
                   f"{(with_heap - only_heap) / (alone - empty):.2f}")
