@@ -77,8 +77,7 @@ Value Place::undefined(Parser& parser) const {
 
 bool Place::share(Object* shared, Parser& parser) {
     if (!shared) return false;
-    Value held;
-    const Slot slot = resolve(parser, held);
+    const Slot slot = resolve_quietly(parser);
     if (!slot.entry || slot.entry->variable) return false;
     std::exchange(slot.entry->cell, Cell::hold(shared)).release();
     return true;

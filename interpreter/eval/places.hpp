@@ -31,12 +31,15 @@ public:
     // owner to keep; when there is no entry it is the exception.
     virtual Slot resolve(Parser& parser, Value& held) = 0;
 
+    // The same where it can be had without any effect; nothing where resolve() would raise.
+    virtual Slot resolve_quietly(Parser& parser) { return find(parser); }
+
     [[gnu::cold]] Value undefined(Parser& parser) const;
 
     // `x = y` or `@x = y`, where y is a local variable that holds the object: the variable holds it too,
     // without a Value and its pin on the way. Finding the variable runs nothing, so the object stays held
     // by y meanwhile. False, with nothing assigned, where the general road has to tell what happens: no
-    // object, no variable, or one that C code watches.
+    // object, no variable to be had quietly, or one that C code watches.
     bool share(Object* shared, Parser& parser);
 
 protected:
@@ -85,6 +88,11 @@ public:
         return slot.entry ? slot : resolve_missing(parser.local_scope, parser, held);
     }
 
+    Slot resolve_quietly(Parser& parser) override {
+        Value held;
+        return creates_ ? resolve(parser, held) : find(parser);
+    }
+
 private:
     [[gnu::noinline]] Slot search(Parser& parser) {
         if (const Slot local = find_in(parser.local_scope); local.entry || creates_) return local;
@@ -121,6 +129,11 @@ public:
         if (Entry* entry = creates_ ? owner->variables.add_at_end(name_, hint_) : nullptr)
             return {owner, entry};
         return resolve_slowly(owner, parser, held);
+    }
+
+    Slot resolve_quietly(Parser& parser) override {
+        Value held;
+        return parser.*kOwner && creates_ ? resolve(parser, held) : find(parser);
     }
 
 private:
