@@ -6,9 +6,9 @@
 #include <zav/comparable.h>
 
 #include <cstdarg>
-#include <optional>
 
 #include "classes/comparable.hpp"
+#include "classes/numbers/exact.hpp"
 #include "classes/text/string.hpp"
 #include "engine/native/call.hpp"
 
@@ -108,17 +108,6 @@ Error splat(Call& call) {
     values.reserve(elements.cells().size());
     for (size_t i = 0; i < elements.cells().size(); ++i) values.push_back(elements.at(i));
     return call.answer(Value::list(std::move(values)));
-}
-
-// How two Integers or two Floats are ordered by their "<=>", which is the built-in one while the shortcuts
-// hold; nothing for other values, whose own "<=>" has to be asked.
-std::optional<int> order_of_numbers(Glimpse mine, Glimpse theirs) {
-    if (!runtime.shortcuts || mine.kind != theirs.kind) return {};
-    if (mine.kind == Kind::Integer)
-        return (mine.integer() > theirs.integer()) - (mine.integer() < theirs.integer());
-    if (mine.kind == Kind::Float)
-        return mine.real() == theirs.real() ? 0 : mine.real() > theirs.real() ? 1 : -1;
-    return {};
 }
 
 Error compare(Call& call) {

@@ -54,6 +54,13 @@ int order(mpq_srcptr x, mpq_srcptr y)   { return mpq_cmp(x, y); }
 
 }  // namespace
 
+std::optional<int> order_of_numbers(Glimpse left, Glimpse right) {
+    if (!runtime.shortcuts || left.kind != right.kind) return {};
+    if (left.kind == Kind::Integer) return order(left.integer(), right.integer());
+    if (left.kind == Kind::Float) return order(left.real(), right.real());
+    return {};
+}
+
 template <typename Receiver>
 Error compare(Call& call) {
     const auto rows = [](const auto& x, const auto& y) {

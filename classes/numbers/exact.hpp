@@ -27,4 +27,8 @@ Value complex_arithmetic(Operator which, Value& left, Value& right);
 // has to be called.
 std::optional<int> exact_order(Value& left, Value& right);
 
+// The same for two Integers or two Floats as they lie in cells, by the rows of their built-in "<=>";
+// nothing for any other pair.
+std::optional<int> order_of_numbers(Glimpse left, Glimpse right);
+
 }  // namespace zav
