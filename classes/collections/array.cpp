@@ -185,8 +185,9 @@ Result<Value> make_array_from(Arguments arguments) {
 }
 
 Result<Value> make_array_taking(std::span<Cell> cells) {
-    Value array = allocate(Array::klass());
-    ArrayData& elements = *ZAV_TRY(attach<Array>(array.object()));
+    Object* made = new_object(as_object(Array::klass()));
+    ArrayData& elements = *attach_to_new<Array>(made);
+    Value array = Value::of(made);
     ZAV_TRY(elements.reserve(cells.size()));
     for (Cell& cell : cells) elements.append_unseen(std::exchange(cell, Cell()));
     return array;

@@ -73,14 +73,27 @@ char* new_block(char* old, size_t old_size, size_t size, size_t kept) {
     return block;
 }
 
+// While the shortcuts hold, String's "init" is the built-in one, which does no more than attach the data.
+Value new_string(std::string_view text = {}) {
+    Object* string = new_object(as_object(String::klass()));
+    attach_to_new<String>(string)->append(text);
+    return Value::of(string);
+}
+
 // A script's "init" may change other Strings, so their texts are read only after this.
 Result<Value> empty_string() {
+    if (runtime.shortcuts) [[likely]] {
+        return new_string();
+    }
     Value string = ZAV_TRY(make_empty<String>(), kCannotCreate);
     ZAV_TRY(require<String>(string.object()), kCannotCreate);
     return string;
 }
 
 Result<Value> string_of(std::string_view text) {
+    if (runtime.shortcuts) [[likely]] {
+        return new_string(text);
+    }
     Value string = ZAV_TRY(empty_string());
     string.as<String>()->append(text);
     return string;
@@ -243,7 +256,9 @@ Result<Value> string_sum(std::string_view first, std::string_view second) {
 
 Result<Value> make_string(std::string_view text) {
     // Only a script's "init" could change a text that belongs to another String.
-    if (runtime.shortcuts) return string_of(text);
+    if (runtime.shortcuts) [[likely]] {
+        return new_string(text);
+    }
     return string_of(std::string(text));
 }
 

@@ -29,9 +29,9 @@ inline void initialised(Object* klass, Object* instance) {
 template <typename T>
 Result<Value> make_empty() {
     if (!runtime.shortcuts) return instantiate(T::klass());
-    Value object = allocate(T::klass());
-    ZAV_TRY(attach<T>(object.object()));
-    return object;
+    Object* object = new_object(as_object(T::klass()));
+    attach_to_new<T>(object);
+    return Value::of(object);
 }
 
 // A new instance of `klass`, which is T's class or descends from it, with the given data.

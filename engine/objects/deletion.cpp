@@ -83,6 +83,17 @@ bool meets_test(const Object* object) {
     return is_mere_box(held) || is_mere_biginteger(held) || is_mere_constant(held);
 }
 
+// An object of built-in data that holds no object, a String's say, with nothing more to it and no "fini"
+// but the built-in ones: what dies_unobserved() finds, told without a visit of the data. Strings are made
+// and dropped all the time.
+[[gnu::always_inline]] inline bool is_mere_data(Object* object) {
+    if (!object->inline_type || !runtime.shortcuts) return false;
+    const DataOps* ops = data_ops[object->inline_type];
+    return !ops->visit_held && is_bare(object) && !(object->marks & ~Object::kTestPutOff) && !object->flags &&
+           !object->variables.has_storage() &&
+           !(living(object->klass) && lifecycle_of(object->klass).foreign_fini);
+}
+
 // Whether the object's built-in data holds nothing that shows when it lets go.
 [[gnu::always_inline]] inline bool data_lets_go_unobserved(Object* object) {
     const DataOps* ops = data_ops[object->inline_type];
@@ -324,6 +335,10 @@ void last_pin_dropped(Object* object) {
         return free_block(object);
     }
     if (is_mere_constant(object)) return free_block(object);
+    if (is_mere_data(object)) {
+        destruct_all_data(object);
+        return free_block(object);
+    }
     object_dropped(object);
 }
 

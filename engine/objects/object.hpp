@@ -248,6 +248,21 @@ Result<typename T::Data*> attach(Object* object) {
     return data;
 }
 
+// The same for an object just made, which has no data, no variables, no kernel object that anybody knows and
+// nothing rare yet: the data simply takes the payload. Numbers are boxes and go through attach().
+template <typename T>
+typename T::Data* attach_to_new(Object* object) {
+    using Data = typename T::Data;
+    static_assert(T::kType != ZAV_DTYPE_INTEGER && T::kType != ZAV_DTYPE_FLOAT);
+    data_ops[T::kType] = &kDataOps<Data>;
+    object->inline_type = T::kType;
+    if constexpr (kFitsInBlock<Data>) {
+        return new (object->payload) Data{};
+    } else {
+        return *new (object->payload) Data*(new Data{});
+    }
+}
+
 // Calls `visit(slot)` for each data slot, in the order they were added.
 void for_each_slot(Object* object, const std::function<void(const DataSlot&)>& visit);
 
