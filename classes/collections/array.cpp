@@ -189,7 +189,7 @@ Result<Value> make_array_taking(std::span<Cell> cells) {
     ArrayData& elements = *attach_to_new<Array>(made);
     Value array = Value::of(made);
     ZAV_TRY(elements.reserve(cells.size()));
-    for (Cell& cell : cells) elements.append_unseen(std::exchange(cell, Cell()));
+    for (const Cell& cell : cells) elements.append_unseen(cell);
     return array;
 }
 

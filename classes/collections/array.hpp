@@ -78,8 +78,9 @@ struct Array {
     static zavkl_obj_t* klass() { return ZavArrayClass; }
 };
 
-// A new Array that takes over the holds of the cells, which nobody has seen, made at its final size. Only
-// while the shortcuts hold, as then its "init" is the built-in one. On an error the cells keep their holds.
+// A new Array that takes over the holds of the cells, which nobody has seen, made at its final size; the
+// cells are then left as they were, and only the Array's count. Only while the shortcuts hold, as then its
+// "init" is the built-in one. On an error the cells keep their holds.
 Result<Value> make_array_taking(std::span<Cell> cells);
 
 class Call;

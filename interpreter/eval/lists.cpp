@@ -50,10 +50,14 @@ private:
     // A few plain items go straight into cells, as a call's arguments go into its formals, and the Array is
     // made after them, as on the general road: no list of values, no pins, and no box for a new number.
     Value fill_cells(Parser& parser) {
-        std::array<Cell, kMostCells> cells;
-        const std::span filled(cells.data(), list_.items.size());
+        // Each cell is written before it counts, so none is initialised first.
+        union Staged {
+            Staged() {}
+            Cell cells[kMostCells];
+        } staged;
+        const std::span filled(staged.cells, list_.items.size());
         for (size_t i = 0; i < filled.size(); ++i) {
-            if (Value failure; !evaluate_into(cells[i], list_.items[i].node, parser, failure)) [[unlikely]] {
+            if (Value failure; !evaluate_into(filled[i], list_.items[i].node, parser, failure)) [[unlikely]] {
                 give_back(filled.first(i));
                 return failure.is_raised() ? std::move(failure) : ExpressionList::missing_item(parser);
             }
