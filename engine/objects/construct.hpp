@@ -53,7 +53,14 @@ Result<Value> make(typename T::Data data) {
     return make_instance<T>(T::klass(), std::move(data));
 }
 
-// A new nil, false or true, as a literal gives it.
-Result<Value> fresh(Kind kind);
+// A new nil, false or true, as a literal gives it: unboxed while the shortcuts hold, as the class's "init" is
+// then the built-in one and a box made later is as new.
+Result<Value> instantiate_fresh(Kind kind);
+inline Result<Value> fresh(Kind kind) {
+    if (runtime.shortcuts) [[likely]] {
+        return Value::unboxed({kind});
+    }
+    return instantiate_fresh(kind);
+}
 
 }  // namespace zav

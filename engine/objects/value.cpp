@@ -138,8 +138,7 @@ Error init_raised(Value raised) {
     return carry(std::move(raised), kCannotInstantiate);
 }
 
-Result<Value> fresh(Kind kind) {
-    if (runtime.shortcuts) return Value::unboxed({kind});
+Result<Value> instantiate_fresh(Kind kind) {
     return instantiate(class_of(kind));
 }
 
