@@ -113,12 +113,27 @@ public:
     }
 
 private:
-    // `x = y` where y is a local variable, done without a Value; false where the general road does it.
+    // `x = y` where y is a local variable, done without a Value; false where the general road does it. What
+    // y gives is what reading it would: a number read for the last time as it is, else y's object, which
+    // is boxed in place if need be.
     [[gnu::noinline]] bool assigned_from_local(Parser& parser) {
         Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
         if (!source) return false;
-        if (!source->cell.is_boxed()) return share_in_old_box(*source, place_.find(parser).entry);
+        if (!source->cell.is_boxed()) {
+            Entry* target = place_.find(parser).entry;
+            if (target && target->cell.is_boxed()) return share_in_old_box(*source, target);
+            return assigned_unboxed(*source, parser);
+        }
         return place_.share(source->cell.object(), parser);
+    }
+
+    // The same where y holds a number, nil, true or false unboxed and x no box.
+    [[gnu::noinline]] bool assigned_unboxed(Entry& source, Parser& parser) {
+        if (source.cell.glimpse().kind == Kind::None) return false;
+        const auto* read = static_cast<Read<LocalPlace>*>(value_);
+        if (read->reads_last_time(as_object(parser.local_scope), source, parser))
+            return place_.copy(source.cell, parser);
+        return place_.share(source.cell.object(), parser);
     }
 
     [[gnu::noinline]] Value assign_and_drop(Parser& parser) {

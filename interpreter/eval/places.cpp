@@ -83,6 +83,13 @@ bool Place::share(Object* shared, Parser& parser) {
     return true;
 }
 
+bool Place::copy(Cell unboxed, Parser& parser) {
+    const Slot slot = resolve_quietly(parser);
+    if (!slot.entry || slot.entry->variable) return false;
+    std::exchange(slot.entry->cell, unboxed).release();
+    return true;
+}
+
 Place* Compiler::untraced_place(const zav_ast_t& tree) {
     const Name name = name_of(tree);
     const bool creates = symbol_of(tree).flags & ZAV_SYMBOL_FLAG_CREATE;

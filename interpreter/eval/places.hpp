@@ -42,6 +42,10 @@ public:
     // object, no variable to be had quietly, or one that C code watches.
     bool share(Object* shared, Parser& parser);
 
+    // The same for a number, nil, true or false that is not boxed: the variable holds a copy of it, as it
+    // does of a value that a local gives when it is read for the last time.
+    bool copy(Cell unboxed, Parser& parser);
+
 protected:
     Slot find_in(zavkl_obj_t* scope) {
         return {as_object(scope), as_object(scope)->variables.find(name_, hint_)};
@@ -174,10 +178,13 @@ public:
         if (!entry || entry->cell.glimpse().kind == Kind::None) [[unlikely]] {
             return resolve(parser);
         }
-        // A scope that no closure has captured goes with the call.
-        const bool last_time =
-            is_last_ && owner == parser.local_scope && owner->uses == 1 && !entry->variable;
-        return last_time ? entry->cell.get_for_last_time() : entry->cell.get();
+        return reads_last_time(owner, *entry, parser) ? entry->cell.get_for_last_time() : entry->cell.get();
+    }
+
+    // Whether this read of the variable is its last, so that an unboxed number it holds need not be boxed:
+    // nothing reads it after, and its scope, which no closure has captured, goes with the call.
+    bool reads_last_time(const Object* owner, const Entry& entry, const Parser& parser) const {
+        return is_last_ && owner == parser.local_scope && owner->uses == 1 && !entry.variable;
     }
 
     [[gnu::always_inline]] Glimpse glimpse(Parser& parser) override {
