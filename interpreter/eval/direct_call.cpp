@@ -1,6 +1,7 @@
 #include "interpreter/eval/direct_call.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "classes/collections/array.hpp"
 
@@ -144,66 +145,98 @@ DirectCall::Plan DirectCall::plan_gathering(const Script& script, const Expressi
     return plan;
 }
 
+// The cells from which the rest Array is made, on the stack while they are few. Cells are plain bytes, so
+// they are moved as bytes and not initialised before they are given out.
+class RestCells {
+public:
+    RestCells() {}
+    RestCells(const RestCells&) = delete;
+    ~RestCells() {
+        if (cells_ != near_) operator delete(cells_);
+    }
+
+    // A new empty cell at the end; good until the next one is added.
+    Cell& add() {
+        if (size_ == capacity_) [[unlikely]] {
+            grow();
+        }
+        return *new (&cells_[size_++]) Cell();
+    }
+
+    std::span<Cell> cells() { return {cells_, size_}; }
+
+private:
+    static constexpr size_t kNear = 8;
+
+    [[gnu::noinline]] void grow() {
+        capacity_ *= 2;
+        auto* larger = static_cast<Cell*>(operator new(capacity_ * sizeof(Cell)));
+        std::memcpy(static_cast<void*>(larger), cells_, size_ * sizeof(Cell));
+        if (cells_ != near_) operator delete(cells_);
+        cells_ = larger;
+    }
+
+    Cell* cells_ = near_;
+    size_t size_ = 0;
+    size_t capacity_ = kNear;
+    union {
+        Cell near_[kNear];
+    };
+};
+
 // Counts the positional arguments out as they come: the first ones to the normal formals, the others to
-// the rest.
+// the cells of the rest.
 class Positional {
 public:
     Positional(Entry* formals, size_t normal) : formals_(formals), normal_(normal) {}
 
-    // The cell of a normal formal that the next argument goes to; null when it goes to the rest.
-    Cell* next_formal() { return count_ < normal_ ? &formals_[count_++].cell : nullptr; }
-
-    void add(Value&& value) {
-        if (Cell* formal = next_formal()) {
-            *formal = Cell::take(std::move(value));
-            return;
-        }
-        ++count_;
-        rest_.add(std::move(value));
-    }
+    // The empty cell that the next positional argument goes to.
+    Cell& next() { return count_ < normal_ ? formals_[count_++].cell : (++count_, rest_.add()); }
 
     size_t count() const { return count_; }
-    ArgumentList& rest() { return rest_; }
+    std::span<Cell> rest() { return rest_.cells(); }
 
 private:
     Entry* formals_;
     size_t normal_;
     size_t count_ = 0;
-    ArgumentList rest_;
+    RestCells rest_;
 };
 
+// The rest Array, which takes over the holds of the cells; on an error they keep them. With the shortcuts
+// off (an argument may have turned them off) it is made as the general rules make it.
+Result<Value> make_rest(std::span<Cell> cells) {
+    if (runtime.shortcuts) [[likely]] {
+        return make_array_taking(cells);
+    }
+    std::vector<Value> values;
+    values.reserve(cells.size());
+    for (Cell& cell : cells) values.push_back(take_back(cell));
+    return make_array(values);
+}
+
 // The arguments are evaluated in order, a labelled one into its formal, the positional ones and the values
-// of spreads counted out to the normal formals and the rest, which is made at its final size, as the
-// general rules would.
+// of spreads counted out to the normal formals and the cells of the rest, as a direct call binds its
+// arguments: a new number goes in unboxed and a local is shared, without a Value or a pin on the way. The
+// rest is made from its cells at its final size, as the general rules would make it.
 Value DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments, const Plan& given,
                                  Entry* formals, Activation& call) {
     const Plan plan = given;  // an argument may run this same site for another function
     Positional positional(formals, plan.normal);
     uint64_t places = plan.places;
     for (const ExpressionList::Item& item : arguments.items) {
+        Value failure;
         if (item.is_splat) {
-            const auto add = [&](Value&& value) { positional.add(std::move(value)); };
-            if (Value failure; !arguments.spread_into(parser, item, add, failure)) {
-                return abandon(parser, call, std::move(failure));
+            const auto add = [&](Cell cell) { positional.next() = cell; };
+            if (!arguments.spread_into(parser, item, add, failure)) [[unlikely]] {
+                return abandon(parser, call, std::move(failure), positional.rest());
             }
             continue;
         }
-        Cell* cell = item.label ? &formals[places & kPlaceMask].cell : positional.next_formal();
+        Cell& cell = item.label ? formals[places & kPlaceMask].cell : positional.next();
         if (item.label) places >>= kPlaceBits;
-        if (cell && item.node->shape == Node::Shape::Local) {
-            if (Object* shared = shared_local(item.node, parser)) {
-                *cell = Cell::hold(shared);
-                continue;
-            }
-        }
-        Value value = item.node->evaluate(parser);
-        if (value.is_raised() || value.is_nothing()) [[unlikely]] {
-            return abandon(parser, call, std::move(value));
-        }
-        if (cell) {
-            *cell = Cell::take(std::move(value));
-        } else {
-            positional.add(std::move(value));
+        if (!evaluate_into(cell, item.node, parser, failure)) [[unlikely]] {
+            return abandon(parser, call, std::move(failure), positional.rest());
         }
     }
 
@@ -217,9 +250,9 @@ Value DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments
     }
     gathered_ = positional.count();
     if (plan.rest == kNoRest) return {};
-    Result<Value> rest = make_array_from(positional.rest().get());
+    Result<Value> rest = make_rest(positional.rest());
     if (rest.error()) [[unlikely]] {
-        return abandon(parser, call, raise(rest.error(), {}, parser.func_name));
+        return abandon(parser, call, raise(rest.error(), {}, parser.func_name), positional.rest());
     }
     formals[plan.rest].cell = Cell::take(std::move(rest.value()));
     return {};
@@ -254,11 +287,13 @@ void DirectCall::unbind(const ExpressionList& arguments, Activation& call, Argum
     }
 }
 
-// The arguments so far become temporaries again, as if the call had never begun.
-Value DirectCall::abandon(Parser& parser, Activation& call, Value argument) {
+// The arguments so far, those of the formals and then those gathered for the rest, become temporaries
+// again, as if the call had never begun.
+Value DirectCall::abandon(Parser& parser, Activation& call, Value argument, std::span<Cell> gathered) {
     for (Entry& formal : std::span(call.scope()->variables.first(), call.script().routine->formals.size())) {
         take_back(formal.cell);
     }
+    for (Cell& cell : gathered) take_back(cell);
     return argument.is_raised() ? std::move(argument) : ExpressionList::missing_item(parser);
 }
 

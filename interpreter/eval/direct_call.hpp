@@ -110,7 +110,8 @@ private:
     [[gnu::noinline]] static Value bind_gathering(Parser& parser, const ExpressionList& arguments,
                                                   const Plan& given, Entry* formals, Activation& call);
     static void unbind_gathered(const ExpressionList& arguments, Activation& call, ArgumentList& out);
-    static Value abandon(Parser& parser, Activation& call, Value argument);
+    // Also gives back the cells gathered for a rest formal.
+    static Value abandon(Parser& parser, Activation& call, Value argument, std::span<Cell> gathered = {});
 
     // How many positional arguments the last bind_gathering() counted out. Only unbind() reads it, which
     // follows the bind it undoes with nothing in between.

@@ -125,24 +125,25 @@ public:
 
     bool spreads_local() const { return operand_->shape == Shape::Local; }
 
-    // How many values spread() would add, if the operand is a local variable at its hint; otherwise
-    // nothing.
-    std::optional<size_t> count_now(Parser& parser) {
+    // The elements of the Array in the local variable that is the operand, if the variable lies at its hint
+    // and the Array spreads itself as the built-in does; null when the operand has to be evaluated. Nothing
+    // is pinned: the variable holds the Array while its cells are read, and reading them runs nothing.
+    ArrayData* elements_at_hint(Parser& parser) {
+        if (!spreads_local()) return nullptr;
         const Entry* entry = static_cast<Read<LocalPlace>*>(operand_)->place().find_at_hint(parser);
         const Glimpse operand = entry ? entry->cell.glimpse() : Glimpse{};
-        if (operand.kind != Kind::Object) return {};
-        Value array = Value::of(operand.object());
-        ArrayData* elements = builtin_spread(array);
-        if (!elements) return {};
-        return elements->cells().size();
+        return operand.kind == Kind::Object ? builtin_spread(operand.object()) : nullptr;
     }
 
 private:
     // The elements, where sending "*@" would run the built-in on them; otherwise null.
-    ArrayData* builtin_spread(Value& operand) {
-        ArrayData* elements = runtime.shortcuts ? operand.as<Array>() : nullptr;
+    ArrayData* builtin_spread(Object* operand) {
+        ArrayData* elements = runtime.shortcuts ? data_of<Array>(operand) : nullptr;
         if (!elements || stack_exhausted()) return nullptr;
         return is_builtin_splat(message_.find(key_of(operand)).function) ? elements : nullptr;
+    }
+    ArrayData* builtin_spread(Value& operand) {
+        return operand.kind() == Kind::Object ? builtin_spread(operand.object()) : nullptr;
     }
 
     Node* operand_;
@@ -202,9 +203,15 @@ bool ExpressionList::spreads_leaf(const Item& item) {
     return item.node->shape == Node::Shape::Spread && static_cast<Spread*>(item.node)->spreads_local();
 }
 
+ArrayData* ExpressionList::elements_at_hint(Parser& parser, const Item& item) {
+    return item.node->shape == Node::Shape::Spread ? static_cast<Spread*>(item.node)->elements_at_hint(parser)
+                                                   : nullptr;
+}
+
 std::optional<size_t> ExpressionList::count_spread(Parser& parser, const Item& item) {
-    if (!spreads_leaf(item)) return {};
-    return static_cast<Spread*>(item.node)->count_now(parser);
+    ArrayData* elements = elements_at_hint(parser, item);
+    if (!elements) return {};
+    return elements->cells().size();
 }
 
 ExpressionList Compiler::list(const zav_ast_t* tree) {

@@ -145,23 +145,28 @@ public:
     // exception.
     bool add_spread(Parser& parser, const Item& item, ArgumentList& out, Value& failure) const;
 
-    // Gives each value of a splat item, which is one of these, to `add`. False when it raised; `failure` is
-    // then the exception.
+    // Gives each value of a splat item, which is one of these, to `add` as a cell that holds it. False when
+    // it raised; `failure` is then the exception.
     template <typename Add>
     bool spread_into(Parser& parser, const Item& item, Add add, Value& failure) const {
-        Spreading spread = spreading(parser, item);
+        Spreading spread{.elements = elements_at_hint(parser, item)};
+        if (!spread.elements) spread = spreading(parser, item);
         if (spread.values.is_raised()) [[unlikely]] {
             failure = std::move(spread.values);
             return false;
         }
         if (spread.elements) {
-            // Nothing here runs a script, so the cells stay as they are; each is what the built-in gives.
-            for (size_t i = 0; i < spread.elements->cells().size(); ++i) add(spread.elements->at(i));
+            // Nothing here runs a script, so the cells stay as they are. Each element is shared, boxed in
+            // place, and a position that holds nothing gives nil, as the built-in "*@" gives them.
+            for (Cell& element : spread.elements->cells()) {
+                Object* shared = element.object();
+                add(Cell::hold(shared ? shared : as_object(ZavNilObject)));
+            }
             return true;
         }
         for (Value& value : spread.values.values()) {
             value.make_single();
-            add(std::move(value));
+            add(Cell::take(std::move(value)));
         }
         return true;
     }
@@ -170,6 +175,9 @@ public:
     // told without any effect: the variable lies at its hint and holds an Array that spreads itself.
     static bool spreads_leaf(const Item& item);
     static std::optional<size_t> count_spread(Parser& parser, const Item& item);
+    // The elements that a splat item of a local Array spreads, read without evaluating it, where that
+    // can be told without any effect; null otherwise.
+    static ArrayData* elements_at_hint(Parser& parser, const Item& item);
 
 private:
     // The values of a splat item, or the Array whose elements they are, if it spreads itself as the built-in
