@@ -32,9 +32,12 @@ public:
         for (size_t i = 0; i < formals.size(); ++i) body_ = compiler.after_trace(kBoundFormal, body_);
     }
 
+    // A body that gives nothing yields nil, but not to the "init" whose result is dropped unseen.
     Value run(Parser& parser) override {
         Value result = body_->evaluate(parser);
-        if (result.is_nothing() && yields_nil_) result.make_single();
+        if (result.is_nothing() && yields_nil_ && parser.local_scope != scope_of_dropped_result) {
+            result.make_single();
+        }
         return result;
     }
 
