@@ -29,9 +29,9 @@ public:
         return scope_->variables.add_to_reserved(script_->routine->formals,
                                                  [](const Formal& formal) { return formal.name; });
     }
+    // The same, for the bits of the formals' names put together beforehand: the entries are copied whole.
     [[gnu::always_inline]] Entry* declare_formals(uint64_t name_bits) {
-        return scope_->variables.add_to_reserved(
-            script_->routine->formals, [](const Formal& formal) { return formal.name; }, name_bits);
+        return scope_->variables.add_copies(script_->routine->fresh_formals, name_bits);
     }
 
     // Runs the body and ends the scope.

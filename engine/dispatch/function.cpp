@@ -136,6 +136,12 @@ Routine::Routine() {
     serial = ++last_serial;
 }
 
+void Routine::set_formals(std::vector<Formal> given) {
+    formals = std::move(given);
+    fresh_formals.clear();
+    for (const Formal& formal : formals) fresh_formals.push_back({formal.name, Cell(), nullptr});
+}
+
 Value Activation::run_outside_body(zav_parser_t& parser) const {
     const Override in_class(parser.in_class, 0);
     const Override in_package(parser.in_package, 0);

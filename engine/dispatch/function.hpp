@@ -37,9 +37,12 @@ public:
     // Evaluates the body in the parser's local scope, where the formals are already bound.
     virtual Value run(zav_parser_t& parser) = 0;
 
+    void set_formals(std::vector<Formal> given);
+
     size_t owners = 0;
     std::vector<Formal> formals;
-    uint64_t serial;  // unlike its address, never that of another routine
+    std::vector<Entry> fresh_formals;  // an empty entry for each formal, in order, which calls copy
+    uint64_t serial;                   // unlike its address, never that of another routine
 };
 
 // A routine with the default values it was given when it was defined.

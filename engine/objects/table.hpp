@@ -4,9 +4,11 @@
 // somebody asks for one. Until then nobody can know its identity, so nobody can tell the difference.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "engine/objects/name.hpp"
@@ -180,6 +182,15 @@ public:
         for (const auto& item : items) *entry++ = {name_of(item), Cell(), nullptr};
         storage->name_bits |= name_bits;
         storage->end = static_cast<uint32_t>(entry - storage->entries());
+        return storage->entries();
+    }
+    // The same for entries that are made already, empty and named.
+    [[gnu::always_inline]] Entry* add_copies(std::span<const Entry> entries, uint64_t name_bits) {
+        Storage* storage = storage_;
+        Entry* entry = storage->entries() + storage->end;
+        for (const Entry& copied : entries) *entry++ = copied;
+        storage->name_bits |= name_bits;
+        storage->end += static_cast<uint32_t>(entries.size());
         return storage->entries();
     }
     Entry* first() const { return storage_->entries(); }

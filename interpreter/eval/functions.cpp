@@ -25,7 +25,7 @@ public:
         body_ = compiler.required(
             yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements : body);
         body_->place_last_in_function(true);
-        formals = std::move(formal_list);
+        set_formals(std::move(formal_list));
 
         // A call shows in a trace as the evaluation of its bound formals, followed by that of the body.
         static constexpr zav_ast_t kBoundFormal{AST_TYPE_FARG_BOUND};
