@@ -27,7 +27,7 @@ constexpr const char* kCannotCreate = "Cannot create string.";
 // The recorded capacity grows by just what an append needs. The block behind it doubles, or a long run
 // of appends would take quadratic time; above a megabyte the allocator grows blocks by remapping them.
 // The block is always the one for the recorded capacity, so the capacity tells where it came from.
-constexpr size_t kSmallest = 32;
+constexpr size_t kSmallest = StringData::kShortBlock;
 
 size_t block_size(size_t capacity) {
     constexpr size_t kLargeStep = size_t{1} << 20;
@@ -73,17 +73,10 @@ char* new_block(char* old, size_t old_size, size_t size, size_t kept) {
     return block;
 }
 
-// While the shortcuts hold, String's "init" is the built-in one, which does no more than attach the data.
-Value new_string(std::string_view text = {}) {
-    Object* string = new_object(as_object(String::klass()));
-    attach_to_new<String>(string)->append(text);
-    return Value::of(string);
-}
-
 // A script's "init" may change other Strings, so their texts are read only after this.
 Result<Value> empty_string() {
     if (runtime.shortcuts) [[likely]] {
-        return new_string();
+        return new_string({});
     }
     Value string = ZAV_TRY(make_empty<String>(), kCannotCreate);
     ZAV_TRY(require<String>(string.object()), kCannotCreate);
@@ -178,6 +171,32 @@ constexpr Method kMethods[] = {
 };
 
 }  // namespace
+
+Value new_string(std::string_view text, size_t readable) {
+    Object* string = new_object(as_object(String::klass()));
+    attach_to_new<String>(string)->fill(text, readable);
+    return Value::of(string);
+}
+
+void StringData::fill(std::string_view text, size_t readable) {
+    if (text.empty()) return;
+    // One append of n bytes to the record of a new String, capacity 1, grows it by n + 1.
+    const size_t capacity = text.size() + 2;
+    if (capacity <= kSmallest) {
+        record_.buf = static_cast<char*>(short_blocks.take());
+        if (readable >= kSmallest) {
+            std::memcpy(record_.buf, text.data(), kSmallest);
+        } else {
+            std::memcpy(record_.buf, text.data(), text.size());
+        }
+    } else {
+        record_.buf = checked(std::malloc(block_size(capacity)));
+        std::memcpy(record_.buf, text.data(), text.size());
+    }
+    record_.buf[text.size()] = '\0';
+    record_.capacity = capacity;
+    record_.length = text.size();
+}
 
 void StringData::append(std::string_view text) {
     if (text.empty()) return;

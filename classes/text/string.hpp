@@ -22,6 +22,13 @@ public:
     // How many UTF-8 characters the text holds.
     size_t characters() const;
 
+    // A short block, in which a new String's text and its NUL may be copied whole.
+    static constexpr size_t kShortBlock = 32;
+
+    // Makes this new, empty String what appending the text would make of it, the recorded capacity too.
+    // `readable` bytes may be read from the text's start; a short block's worth lets it be copied whole.
+    void fill(std::string_view text, size_t readable);
+
     // The text may be this String's own.
     void append(std::string_view text);
 
@@ -52,6 +59,10 @@ struct String {
     static constexpr uint32_t kType = ZAV_DTYPE_STRING;
     static zavkl_obj_t* klass() { return ZavStringClass; }
 };
+
+// A new String of the text, as make_string() gives it, while the shortcuts hold: String's "init" is then
+// the built-in one, which does no more than attach the data. See StringData::fill() for `readable`.
+Value new_string(std::string_view text, size_t readable = 0);
 
 // What String's "+" gives for the two texts, which may belong to other Strings. Only while the shortcuts
 // hold: no "init" then runs that could change them.

@@ -3,6 +3,9 @@
 #include <zav/biginteger.h>
 #include <zavkl/str.h>
 
+#include <algorithm>
+
+#include "classes/text/string.hpp"
 #include "engine/native/border.hpp"
 #include "interpreter/eval/compiler.hpp"
 
@@ -20,6 +23,29 @@ public:
 private:
     Maker maker_;
     std::string text_;
+    Location at_;
+};
+
+// Strings are mutable, so each evaluation makes a new one. The text is kept padded with NULs to a short
+// block, which the new String's block then copies whole.
+class StringLiteral final : public Node {
+public:
+    StringLiteral(std::string_view text, const Location& at)
+        : text_(std::max(text.size(), StringData::kShortBlock), '\0'), length_(text.size()), at_(at) {
+        text_.replace(0, text.size(), text);
+    }
+
+    Value evaluate(Parser& parser) override {
+        const std::string_view text(text_.data(), length_);
+        if (runtime.shortcuts) [[likely]] {
+            return new_string(text, text_.size());
+        }
+        return or_raise(make_string(text), at_, parser);
+    }
+
+private:
+    std::string text_;
+    size_t length_;
     Location at_;
 };
 
@@ -96,7 +122,7 @@ Node* Compiler::literal(const zav_ast_t& tree) {
         case AST_TYPE_FALSE: return make<Constant>(Glimpse{Kind::False}, at);
         case AST_TYPE_SELF: return make<Self>();
         case AST_TYPE_ROOT_SCOPE: return make<RootScope>();
-        case AST_TYPE_STRING: return make<FromText>(make_string, symbol_of(tree).name, at);
+        case AST_TYPE_STRING: return make<StringLiteral>(symbol_of(tree).name, at);
         case AST_TYPE_SYMBOL: return make<FromText>(make_symbol, symbol_of(tree).name, at);
     }
 
