@@ -359,7 +359,9 @@ Node* Compiler::method_call(const zav_ast_t& tree) {
     if (!tree.child2 && name->text == "closure" && tree.child1 && tree.child1->type == AST_TYPE_BLOCK) {
         return closure_of_block(tree);
     }
-    return make<MethodCall>(required(tree.child1), name, list(tree.child2), location_of(tree));
+    Node* receiver = required(tree.child1);
+    Node* call = make<MethodCall>(receiver, name, list(tree.child2), location_of(tree));
+    return !tree.child2 && name->text == "to_s" ? text_of_number(receiver, call) : call;
 }
 
 Node* Compiler::super_call(const zav_ast_t& tree) {

@@ -91,6 +91,8 @@ private:
     // operators.cpp
     Node* binary(const zav_ast_t& tree);
     Node* unary(const zav_ast_t& tree);
+    // `number.to_s()`, whose general road is the call.
+    Node* text_of_number(Node* number, Node* call);
 
     // access.cpp
     Node* index(const zav_ast_t& tree);

@@ -199,6 +199,41 @@ private:
     std::string text_;
 };
 
+// What the built-in "to_s" of an Integer or a Float gives; empty for anything else.
+std::string_view text_of(const Glimpse& number, NumberText& room) {
+    return number.kind == Kind::Integer ? integer_text(number.integer(), room)
+           : number.kind == Kind::Float ? float_text(number.real(), room)
+                                        : std::string_view();
+}
+
+// `x.to_s()` of an Integer or a Float that can be glimpsed: its text goes straight into a new String, while
+// their "to_s" is the built-in one. Anything else makes the call, which evaluates `x` as it always did.
+class TextOfNumber final : public Node {
+public:
+    TextOfNumber(Node* number, Node* call) : number_(number), call_(call) {}
+
+    Value evaluate(Parser& parser) override {
+        if (!met_others_ && number_->can_glimpse()) return text_or_call(parser);
+        return call_->evaluate(parser);
+    }
+
+private:
+    // Apart, so that the call above needs no frame.
+    [[gnu::noinline]] Value text_or_call(Parser& parser) {
+        NumberText room;
+        if (const std::string_view text = text_of(look(number_, parser), room); !text.empty())
+            return new_string(text, room.size());
+        met_others_ = true;
+        return call_->evaluate(parser);
+    }
+
+    Node* number_;
+    Node* call_;
+    // Whether a glimpse showed no number once: a site that sends "to_s" to other objects does not look at
+    // them twice each time.
+    bool met_others_ = false;
+};
+
 // `text + x.to_s()` and `text << x.to_s()`: the text of an Integer or a Float goes straight into the
 // String, while their "to_s" is the built-in one.
 template <uint32_t kOp>
@@ -217,7 +252,7 @@ public:
         number.make_single();
         if (runtime.shortcuts) {
             NumberText room;
-            if (const std::string_view text = text_of(number, room); !text.empty()) {
+            if (const std::string_view text = text_of(number.glimpse(), room); !text.empty()) {
                 if (Value joined = operator_.join(left, text); !joined.is_nothing()) return joined;
             }
         }
@@ -225,14 +260,6 @@ public:
     }
 
 protected:
-    // What the built-in "to_s" of an Integer or a Float gives; empty for anything else.
-    static std::string_view text_of(const Value& number, NumberText& room) {
-        const Glimpse value = number.glimpse();
-        return value.kind == Kind::Integer ? integer_text(value.integer(), room)
-               : value.kind == Kind::Float ? float_text(value.real(), room)
-                                           : std::string_view();
-    }
-
     Value join_generally(Parser& parser, Value& left, Value& number) {
         Value right = to_s_.send(parser, number, Arguments());
         if (right.is_raised()) return right;
@@ -258,7 +285,8 @@ public:
         if (number.is_raised()) return number;
         number.make_single();
         NumberText room;
-        if (const std::string_view text = text_of(number, room); !text.empty() && runtime.shortcuts) {
+        if (const std::string_view text = text_of(number.glimpse(), room);
+            !text.empty() && runtime.shortcuts) {
             if (Result<Value> sum = string_sum(literal_, text); !sum.error()) return std::move(sum.value());
         }
         Value left = left_->evaluate(parser);
@@ -444,6 +472,10 @@ Node* Compiler::binary(const zav_ast_t& tree) {
         if (is_leaf(left) && is_leaf(right)) return make<BinaryOfLeaves<kOp>>(left, right, location_of(tree));
         return make<BinaryOf<kOp>>(left, right, location_of(tree));
     });
+}
+
+Node* Compiler::text_of_number(Node* number, Node* call) {
+    return make<TextOfNumber>(number, call);
 }
 
 Node* Compiler::unary(const zav_ast_t& tree) {
