@@ -47,8 +47,8 @@ char* short_decimal(double magnitude, char* text) {
         if (digits / kPowers[point] != magnitude) continue;
 
         char written[kDoubleDigits];
-        const auto count = static_cast<size_t>(
-            std::to_chars(written, std::end(written), static_cast<int64_t>(digits)).ptr - written);
+        const auto count =
+            static_cast<size_t>(decimal_digits(static_cast<uint64_t>(digits), written) - written);
         if (count <= point) {
             text = std::fill_n(std::copy_n("0.", 2, text), point - count, '0');
             return std::copy_n(written, count, text);

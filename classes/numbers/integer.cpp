@@ -6,8 +6,11 @@
 #include <zavkl/str.h>
 
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 #include "classes/numbers/operations.hpp"
 #include "classes/numbers/text.hpp"
@@ -83,8 +86,39 @@ Error complement(Call& call) {
 
 }  // namespace
 
+// The digits are counted first, from the number's bits, and then written two at a time from the last.
+char* decimal_digits(uint64_t x, char* first) {
+    static constexpr auto kPowers = [] {
+        std::array<uint64_t, std::numeric_limits<uint64_t>::digits10 + 1> powers{1};
+        for (size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+        return powers;
+    }();
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    // x | 1 has as many digits as x, since no power of ten above 1 is odd, and one where x is 0.
+    const uint64_t odd = x | 1;
+    const int below = std::bit_width(odd) * 1233 >> 12;  // 1233 / 4096 is just above log10(2)
+    char* const end = first + below + (odd >= kPowers[below]);
+    char* digit = end;
+    for (; x >= 100; x /= 100) {
+        digit -= 2;
+        std::memcpy(digit, kPairs + x % 100 * 2, 2);
+    }
+    if (x >= 10) {
+        std::memcpy(digit - 2, kPairs + x * 2, 2);
+    } else {
+        digit[-1] = static_cast<char>('0' + x);
+    }
+    return end;
+}
+
 std::string_view integer_text(int64_t x, NumberText& room) {
-    return {room.data(), std::to_chars(room.data(), room.data() + room.size(), x).ptr};
+    char* first = room.data();
+    if (x < 0) *first++ = '-';
+    const uint64_t magnitude = x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
+    return {room.data(), decimal_digits(magnitude, first)};
 }
 
 namespace {

@@ -14,6 +14,9 @@ using NumberText = std::array<char, 32>;
 // In decimal.
 std::string_view integer_text(int64_t x, NumberText& room);
 
+// Writes the decimal digits of x from `first` on, and gives their end.
+char* decimal_digits(uint64_t x, char* first);
+
 // Fifteen significant digits, and a point kept on a whole number.
 std::string_view float_text(double x, NumberText& room);
 
