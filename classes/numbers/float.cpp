@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <zavxx/text.hpp>
 
@@ -43,12 +44,13 @@ char* short_decimal(double magnitude, char* text) {
     for (size_t point = 0; point < std::size(kPowers); ++point) {
         const double scaled = magnitude * kPowers[point];
         if (scaled >= kDigitsBeyond) return nullptr;
-        const double digits = std::round(scaled);
-        if (digits / kPowers[point] != magnitude) continue;
+        // Rounded half away from zero, as std::round() does, without its call: the fraction is exact.
+        auto digits = static_cast<uint64_t>(scaled);
+        digits += scaled - static_cast<double>(digits) >= 0.5;
+        if (static_cast<double>(digits) / kPowers[point] != magnitude) continue;
 
-        char written[kDoubleDigits];
-        const auto count =
-            static_cast<size_t>(decimal_digits(static_cast<uint64_t>(digits), written) - written);
+        char written[std::numeric_limits<uint64_t>::digits10 + 1];
+        const auto count = static_cast<size_t>(decimal_digits(digits, written) - written);
         if (count <= point) {
             text = std::fill_n(std::copy_n("0.", 2, text), point - count, '0');
             return std::copy_n(written, count, text);
