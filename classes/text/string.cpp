@@ -73,6 +73,12 @@ char* new_block(char* old, size_t old_size, size_t size, size_t kept) {
     return block;
 }
 
+// The block for the capacity, above 1, of a String that has no block yet.
+char* first_block(size_t capacity) {
+    if (capacity <= kSmallest) return static_cast<char*>(short_blocks.take());
+    return checked(std::malloc(block_size(capacity)));
+}
+
 // A script's "init" may change other Strings, so their texts are read only after this.
 Result<Value> empty_string() {
     if (runtime.shortcuts) [[likely]] {
@@ -185,7 +191,7 @@ void StringData::fill(std::string_view text, size_t readable) {
     if (capacity <= kSmallest) {
         record_.buf = static_cast<char*>(short_blocks.take());
         if (readable >= kSmallest) {
-            std::memcpy(record_.buf, text.data(), kSmallest);
+            std::memcpy(record_.buf, text.data(), kSmallest);  // a constant size, which needs no call
         } else {
             std::memcpy(record_.buf, text.data(), text.size());
         }
@@ -223,7 +229,8 @@ void StringData::append_as_sum(std::string_view text) {
 void StringData::become_sum(std::string_view first, std::string_view second) {
     const size_t capacity = capacity_of_sum(first.size(), second.size());
     if (capacity == 1) return;
-    set_capacity(capacity);
+    record_.buf = first_block(capacity);
+    record_.capacity = capacity;
     std::memcpy(record_.buf, first.data(), first.size());
     std::memcpy(record_.buf + first.size(), second.data(), second.size());
     record_.length = first.size() + second.size();
@@ -268,8 +275,15 @@ void StringData::reset() {
 }
 
 Result<Value> string_sum(std::string_view first, std::string_view second) {
+    if (runtime.shortcuts) [[likely]] {
+        Object* string = new_object(as_object(String::klass()));
+        attach_to_new<String>(string)->become_sum(first, second);
+        return Value::of(string);
+    }
+    // Appending both to an empty String records the same capacity.
     Value string = ZAV_TRY(empty_string());
-    string.as<String>()->become_sum(first, second);
+    string.as<String>()->append(first);
+    string.as<String>()->append(second);
     return string;
 }
 

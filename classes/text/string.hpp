@@ -36,7 +36,7 @@ public:
     // same recorded capacity as a new String. For a String that nobody else can see.
     void append_as_sum(std::string_view text);
 
-    // Makes this empty String what "+" makes of two texts that are not its own.
+    // Makes this new String, which has no block yet, what "+" makes of two texts that are not its own.
     void become_sum(std::string_view first, std::string_view second);
 
     void reset();
