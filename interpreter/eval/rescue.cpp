@@ -1,5 +1,6 @@
 // Bodies, with their rescue, else and ensure parts.
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/package.hpp"
 #include "engine/objects/variable.hpp"
@@ -31,20 +32,51 @@ struct Clause {
     Node* statements;
     const zav_ast_t* traced;
 
-    // True when the clause has dealt with the exception in `result`, which is then the clause's outcome.
-    bool handle(Parser& parser, Value& result) const {
+    // True when the clause has dealt with the exception in `result`, which is then the clause's outcome:
+    // its value where it is `wanted`, else only a flow that leaves it.
+    bool handle(Parser& parser, Value& result, bool wanted) const {
         if (traced) trace_node(*traced, ZAV_TRAVERSE_EVALUATE);
-        ArgumentList listed;
-        if (!classes.evaluate(parser, listed, result)) return true;
-        const auto catches = [&](Argument& klass) {
-            return descends_from(result.object()->klass, klass.value.object());
-        };
-        if (!classes.items.empty() && std::ranges::none_of(listed.get(), catches)) return false;
-        result = run(parser, result.share());
+        switch (choose(parser, result)) {
+            case Choice::Passes: return false;
+            case Choice::Fails: return true;
+            case Choice::Takes: break;
+        }
+        result = run(parser, result.share(), wanted);
         return true;
     }
 
-    Value run(Parser& parser, Value exception) const {
+private:
+    enum class Choice { Passes, Takes, Fails };
+
+    // Fails when the class list raises; its exception is then in `result`, and leaves in place of the other.
+    Choice choose(Parser& parser, Value& result) const {
+        if (classes.items.empty()) return Choice::Takes;
+        zavkl_obj_t* klass = result.object()->klass;
+        if (const std::optional<bool> listed = lists_at_a_glimpse(parser, klass))
+            return *listed ? Choice::Takes : Choice::Passes;
+        ArgumentList listed;
+        if (!classes.evaluate(parser, listed, result)) return Choice::Fails;
+        const auto catches = [&](Argument& ancestor) {
+            return descends_from(klass, ancestor.value.object());
+        };
+        return std::ranges::any_of(listed.get(), catches) ? Choice::Takes : Choice::Passes;
+    }
+
+    // Whether one of the classes listed is `klass` or an ancestor of it, if every item can be glimpsed as
+    // an object: nothing runs then, so looking at them is all that evaluating them would do.
+    std::optional<bool> lists_at_a_glimpse(Parser& parser, zavkl_obj_t* klass) const {
+        if (classes.traced || !runtime.shortcuts) return {};
+        bool listed = false;
+        for (const ExpressionList::Item& item : classes.items) {
+            if (item.is_splat || !item.node->can_glimpse()) return {};
+            const Glimpse ancestor = item.node->glimpse(parser);
+            if (ancestor.kind != Kind::Object) return {};
+            listed = listed || descends_from(klass, ancestor.object());
+        }
+        return listed;
+    }
+
+    Value run(Parser& parser, Value exception, bool wanted) const {
         if (variable) {
             Value held;
             const Slot slot = variable->resolve(parser, held);
@@ -52,7 +84,10 @@ struct Clause {
             if (const Error error = assign(*slot.entry, std::move(exception)))
                 return raise(error, {}, parser.func_name);
         }
-        return statements->evaluate(parser);
+        if (wanted) return statements->evaluate(parser);
+        Value leaving;
+        statements->perform(parser, leaving);
+        return leaving;
     }
 };
 
@@ -64,9 +99,7 @@ public:
         if (result.kind() == Kind::Error) return result;
 
         if (result.is_raised()) {
-            for (const Clause& clause : clauses) {
-                if (clause.handle(parser, result)) break;
-            }
+            rescue(parser, result, true);
         } else if (else_part) {
             // Its value takes the place of the statements', even of one that carries a `return`.
             if (Value value = else_part->evaluate(parser); !value.is_nothing()) result = std::move(value);
@@ -79,11 +112,39 @@ public:
         return result;
     }
 
+    // Where the value is not wanted, the statements and the chosen clause are performed as long as no part
+    // runs after them that their values would outlive: the else part outlives the statements', and an
+    // ensure part every other. The rest is evaluated as above.
+    bool perform(Parser& parser, Value& leaving) override {
+        if (ensure_part || traced || !runtime.shortcuts) return leaves(evaluate(parser), leaving);
+        if (else_part) {
+            Value result = statements->evaluate(parser);
+            if (result.kind() == Kind::Error) return leaves(std::move(result), leaving);
+            if (result.is_raised()) {
+                rescue(parser, result, false);
+            } else if (Value value = else_part->evaluate(parser); !value.is_nothing()) {
+                result = std::move(value);
+            }
+            return leaves(std::move(result), leaving);
+        }
+        if (!statements->perform(parser, leaving)) return false;
+        if (leaving.is_raised() && leaving.kind() != Kind::Error) rescue(parser, leaving, false);
+        return leaving.flow();
+    }
+
     Node* statements = nullptr;
     std::vector<Clause> clauses;
     Node* else_part = nullptr;
     Node* ensure_part = nullptr;
     const zav_ast_t* traced = nullptr;
+
+private:
+    // The first clause that takes the exception in `result` makes its outcome the result.
+    void rescue(Parser& parser, Value& result, bool wanted) const {
+        for (const Clause& clause : clauses) {
+            if (clause.handle(parser, result, wanted)) return;
+        }
+    }
 };
 
 }  // namespace
