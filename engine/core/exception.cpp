@@ -7,6 +7,7 @@
 #include <zav/exception.h>
 
 #include <array>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <variant>
@@ -54,6 +55,19 @@ const char* text_or(Name name, const char* missing) {
     return name ? name->c_str() : missing;
 }
 
+// As "%d" writes it. Places are written piece by piece: a format costs several times as much, and every
+// exception that is read or printed writes one or more.
+void append_number(Text& text, int32_t number) {
+    std::array<char, 12> digits;
+    text.append({digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr});
+}
+
+void append_quoted(Text& text, const char* name) {
+    text.append('\'');
+    text.append(name);
+    text.append('\'');
+}
+
 // A location and the function it lies in.
 struct Place {
     Location at;
@@ -71,8 +85,24 @@ struct Place {
 
     // What is not known is written as "undefined", never as a null.
     void write(Text& text) const {
-        text.appendf("%s:%d:%d-%d: '%s'", text_or(at.input, "undefined"), at.line, at.first_column,
-                     at.last_column, text_or(function, "undefined"));
+        text.append(text_or(at.input, "undefined"));
+        text.append(':');
+        append_number(text, static_cast<int32_t>(at.line));
+        text.append(':');
+        append_number(text, at.first_column);
+        text.append('-');
+        append_number(text, at.last_column);
+        text.append(": ");
+        append_quoted(text, text_or(function, "undefined"));
+    }
+
+    // The place in the C code that raised it, which has no columns.
+    void write_in_source(Text& text) const {
+        text.append(text_or(at.input, "undefined"));
+        text.append(':');
+        append_number(text, static_cast<int32_t>(at.line));
+        text.append(' ');
+        append_quoted(text, text_or(function, "undefined"));
     }
 };
 
@@ -107,7 +137,8 @@ Error describe(Call& call) {
     Object* self = call.self().object();
 
     Text text;
-    text.appendf("%s: ", living(self->klass) ? class_name_of(self) : "<Exception>");
+    text.append(living(self->klass) ? class_name_of(self) : "<Exception>");
+    text.append(": ");
     if (data.message) {
         text.append(*data.message);
     } else {
@@ -120,8 +151,9 @@ Error describe(Call& call) {
         text.append(')');
     }
     if (const Place& source = data.in_source; source.is_known()) {
-        text.appendf(" [%s:%d '%s']", text_or(source.at.input, "undefined"), source.at.line,
-                     text_or(source.function, "undefined"));
+        text.append(" [");
+        source.write_in_source(text);
+        text.append(']');
     }
     return call.answer_text(text.view());
 }
