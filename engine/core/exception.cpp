@@ -287,8 +287,12 @@ Location location_of(const char* file, uint32_t line, uint32_t first_column = 0,
 }  // namespace
 
 Result<Value> make_exception(zavkl_obj_t* klass, std::string_view message) {
+    return make_exception(klass, std::string(message));
+}
+
+Result<Value> make_exception(zavkl_obj_t* klass, std::string&& message) {
     Value exception = ZAV_TRY(new_exception(klass));
-    if (!message.empty()) exception.as<Exception>()->message = message;
+    if (!message.empty()) exception.as<Exception>()->message = std::move(message);
     return exception;
 }
 

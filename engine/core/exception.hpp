@@ -1,6 +1,7 @@
 // Exceptions as the evaluator and native code make and mark them.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/objects/value.hpp"
@@ -17,6 +18,8 @@ struct Location {
 
 // Fails for a class whose instances are no exceptions. An empty message counts as none.
 Result<Value> make_exception(zavkl_obj_t* klass, std::string_view message);
+// The same, taking the message over.
+Result<Value> make_exception(zavkl_obj_t* klass, std::string&& message);
 
 // The exception that stands for a chain, which is cleared. Never fails. Not for ZavMPISynchEC.
 // One that was only passing through native code has its place already, and comes back raised.

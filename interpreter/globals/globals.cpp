@@ -42,14 +42,14 @@ Error exit(Call& call) {
 }
 
 Result<Value> exception_to_raise(Call& call) {
-    if (call.count() == 0) return make_exception(ZavRuntimeErrorClass, "");
+    if (call.count() == 0) return make_exception(ZavRuntimeErrorClass, std::string());
     if (call.count() > 2) {
         return failf(ZavNumArgIncorrectEC, "Incorrect number of arguments: %d",
                      static_cast<int>(call.count()));
     }
     Object* klass = call.argument<Class>(0) ? call.arguments()[0].value.object() : nullptr;
     if (call.count() == 1) {
-        if (klass) return make_exception(klass, "");
+        if (klass) return make_exception(klass, std::string());
         return make_exception(
             ZavRuntimeErrorClass,
             ZAV_TRY(string_argument(call, 0, "Expecting class or string as input parameter.")));
