@@ -51,6 +51,8 @@ public:
 
     void reset();
     void visit_held(const Visitor& visit);
+    // Whether releasing every element can neither be noticed nor set anything off; for a death.
+    bool holds_only_unobserved();
 
     // An Array passes its elements' change signals on, but listens to them only while it has listeners.
     // Elements nested too deep to be listened to all are refused.

@@ -6,6 +6,7 @@
 
 #include "classes/collections/array.hpp"
 #include "engine/objects/blocks.hpp"
+#include "engine/objects/heap.hpp"
 #include "platform/os/pages.hpp"
 
 namespace zav {
@@ -93,6 +94,15 @@ void ArrayData::visit_held(const Visitor& visit) {
     for (Cell& cell : cells()) {
         if (cell.is_boxed() || !runtime.shortcuts) visit(cell.object());
     }
+}
+
+// Without the shortcuts, the numbers in cells would need boxes.
+bool ArrayData::holds_only_unobserved() {
+    if (!runtime.shortcuts) return false;
+    return std::ranges::all_of(cells(), [](Cell& cell) {
+        Object* held = cell.is_boxed() ? cell.object() : nullptr;
+        return !held || lets_go_unobserved(held);
+    });
 }
 
 // Releasing a dead object runs nothing; it only gives up the block.

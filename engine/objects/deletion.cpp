@@ -75,25 +75,6 @@ bool meets_test(const Object* object) {
            !object->variables.has_storage();
 }
 
-// Whether a holder can let go of the object unobserved: a number, a BigInteger, nil, true or false with
-// nothing more to it, whose classes are watched. It is freed when the last of its holders and pins lets
-// go, as last_pin_dropped() finds, and neither that nor a count that falls shows anywhere. An Array
-// literal of locals, `[x, y]`, and one whose element was read, `[a, b][1]`, hold such boxes.
-[[gnu::always_inline]] inline bool lets_go_unobserved(const Object* held) {
-    return is_mere_box(held) || is_mere_biginteger(held) || is_mere_constant(held);
-}
-
-// An object of built-in data that holds no object, a String's say, with nothing more to it and no "fini"
-// but the built-in ones: what dies_unobserved() finds, told without a visit of the data. Strings are made
-// and dropped all the time.
-[[gnu::always_inline]] inline bool is_mere_data(Object* object) {
-    if (!object->inline_type || !runtime.shortcuts) return false;
-    const DataOps* ops = data_ops[object->inline_type];
-    return !ops->visit_held && is_bare(object) && !(object->marks & ~Object::kTestPutOff) && !object->flags &&
-           !object->variables.has_storage() &&
-           !(living(object->klass) && lifecycle_of(object->klass).foreign_fini);
-}
-
 // Whether the object's built-in data holds nothing that shows when it lets go.
 [[gnu::always_inline]] inline bool data_lets_go_unobserved(Object* object) {
     const DataOps* ops = data_ops[object->inline_type];
@@ -105,12 +86,29 @@ bool meets_test(const Object* object) {
     return !observed;
 }
 
-// Whether freeing the object can neither be noticed nor set anything off.
-bool dies_unobserved(Object* object) {
-    if (!runtime.shortcuts || !is_bare(object) || object->variables.has_storage() || object->marks)
-        return false;
-    return data_lets_go_unobserved(object) &&
+// Whether the object is nothing but its built-in data, with no "fini" but the built-in ones, and may die:
+// its death shows only in what the data lets go of. A deletion test may have been put off for it.
+[[gnu::always_inline]] inline bool is_mere_holder(Object* object) {
+    return runtime.shortcuts && is_bare(object) && !object->variables.has_storage() &&
+           !(object->marks & ~Object::kTestPutOff) && !(object->flags & ZAV_OBJ_KEEP) &&
            !(living(object->klass) && lifecycle_of(object->klass).foreign_fini);
+}
+
+// Frees the object if that can neither be noticed nor set anything off: a String, an Array of numbers, an
+// empty object. Data that can say so for what it holds, an Array's, is destructed in the same step; other
+// data that holds objects is visited first.
+bool freed_unobserved(Object* object) {
+    if (!is_mere_holder(object)) return false;
+    const DataOps* ops = data_ops[object->inline_type];
+    if (ops && ops->destruct_unobserved) {
+        if (!destruct_data_unobserved(object)) return false;
+    } else if (data_lets_go_unobserved(object)) {
+        destruct_all_data(object);
+    } else {
+        return false;
+    }
+    free_block(object);
+    return true;
 }
 
 // ---- Destruction
@@ -300,16 +298,13 @@ void delete_unheld(Object* object) {
     --nested_deletions;
 }
 
-// For an object that nobody holds or pins.
+// For an object that nobody holds or pins, and whose death may be noticed.
 [[gnu::noinline]] void object_dropped(Object* object) {
     if (object->dead()) return free_dead(object);
     const bool test_due = object->marks & Object::kTestPutOff;
     object->marks &= ~Object::kTestPutOff;
     if (object->flags & ZAV_OBJ_KEEP) return;
-    if (dies_unobserved(object)) {
-        destruct_all_data(object);
-        free_block(object);
-    } else if (test_due || goes_unobserved(object)) {
+    if (test_due || goes_unobserved(object)) {
         delete_unheld(object);
     } else {
         list_as_unheld(object);
@@ -323,6 +318,10 @@ void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
 
 }  // namespace
 
+bool is_mere_value(const Object* object) {
+    return is_mere_biginteger(object) || is_mere_constant(object);
+}
+
 Object* expose(Object* object) {
     if (object->uses <= 0 && !object->dead()) list_as_unheld(object);
     return object;
@@ -335,11 +334,7 @@ void last_pin_dropped(Object* object) {
         return free_block(object);
     }
     if (is_mere_constant(object)) return free_block(object);
-    if (is_mere_data(object)) {
-        destruct_all_data(object);
-        return free_block(object);
-    }
-    object_dropped(object);
+    if (!freed_unobserved(object)) object_dropped(object);
 }
 
 void last_use_dropped(Object* object) {

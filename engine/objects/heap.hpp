@@ -123,6 +123,18 @@ inline bool is_mere_box(const Object* object) {
            !object->variables.has_storage();
 }
 
+// A BigInteger, nil, true or false with nothing more to it, whose class is watched: while the shortcuts hold
+// it has only the built-in "fini".
+bool is_mere_value(const Object* object);
+
+// Whether a holder can let go of the object unobserved: a number, a BigInteger, nil, true or false with
+// nothing more to it. It is freed when the last of its holders and pins lets go, and neither that nor a
+// count that falls shows anywhere. An Array literal of locals, `[x, y]`, and one whose element was read,
+// `[a, b][1]`, hold such boxes.
+[[gnu::always_inline]] inline bool lets_go_unobserved(const Object* held) {
+    return is_mere_box(held) || is_mere_value(held);
+}
+
 Object* allocate_scope();
 
 // A call's local scope, on which the call has one use count.
@@ -153,6 +165,10 @@ Object* allocate_scope();
 void reset_all_data(Object* object);
 void forget_foreign_data(Object* object);
 void destruct_all_data(Object* object);
+
+// For an object whose only data lies in its block and has destruct_unobserved: destructs that data when it
+// holds only what lets go unobserved. Otherwise leaves it and answers false.
+bool destruct_data_unobserved(Object* object);
 
 // Runs the "fini" methods and destroys the object, whatever its counts.
 Error delete_object(Object* object);

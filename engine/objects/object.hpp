@@ -132,7 +132,9 @@ private:
 //
 // Data may define `void reset()` (otherwise it must be movable), `void visit_held(const Visitor&)` if it
 // holds objects, and `Error listened_to(Object*)` to learn that the change signal has gained a listener,
-// failing when it cannot pass on all the changes that the listener should hear of.
+// failing when it cannot pass on all the changes that the listener should hear of. Data that holds many
+// objects and dies often may also define `bool holds_only_unobserved()`, true when letting go of all it
+// holds can neither be noticed nor set anything off: a death then asks it in place of a visit.
 
 // What visit_held() calls for each object held: a reference to the caller's function, which outlives the
 // visit. Deaths ask it of every Array and closure that dies, so it is no std::function.
@@ -159,6 +161,8 @@ struct DataOps {
     void (*destruct)(void* data);
     void (*visit_held)(void* data, const Visitor&);
     Error (*listened_to)(void* data, Object* owner);
+    // Destructs the data if it holds only what lets go unobserved, and otherwise leaves it and answers false.
+    bool (*destruct_unobserved)(void* data);
 };
 
 inline constinit const DataOps* data_ops[ZAV_DTYPE_HASH + 1] = {};
@@ -192,6 +196,14 @@ inline constexpr DataOps kDataOps = [] {
     if constexpr (requires { &Data::visit_held; }) {
         ops.visit_held = [](void* data, const Visitor& visit) {
             static_cast<Data*>(data)->visit_held(visit);
+        };
+    }
+    if constexpr (requires { &Data::holds_only_unobserved; }) {
+        ops.destruct_unobserved = [](void* data) {
+            Data& held = *static_cast<Data*>(data);
+            if (!held.holds_only_unobserved()) return false;
+            held.~Data();
+            return true;
         };
     }
     if constexpr (requires { &Data::listened_to; }) {
