@@ -188,8 +188,7 @@ Result<Value> make_array_taking(std::span<Cell> cells) {
     Object* made = new_object(as_object(Array::klass()));
     ArrayData& elements = *attach_to_new<Array>(made);
     Value array = Value::of(made);
-    ZAV_TRY(elements.reserve(cells.size()));
-    for (const Cell& cell : cells) elements.append_unseen(cell);
+    ZAV_TRY(elements.take_unseen(cells));
     return array;
 }
 

@@ -46,7 +46,8 @@ public:
     // For an Array that is being filled before anybody has seen it, within the room reserved: nobody can
     // listen to it yet, so no signal is due.
     void append_unseen(Value&& value) { cells_[size_++] = Cell::take(std::move(value)); }
-    void append_unseen(Cell cell) { cells_[size_++] = cell; }
+    // The same for all the cells of an Array that has none yet, with room made for them.
+    Error take_unseen(std::span<const Cell> cells);
     void replace(Object* owner, size_t index, Cell cell);
 
     void reset();

@@ -40,6 +40,19 @@ Error ArrayData::reserve(size_t capacity) {
     return {};
 }
 
+Error ArrayData::take_unseen(std::span<const Cell> cells) {
+    if (cells.empty()) return {};
+    if (cells.size() <= kFewCells) {
+        cells_ = static_cast<Cell*>(few_cells.take());
+        capacity_ = kFewCells;
+    } else {
+        ZAV_TRY(reserve(cells.size()));
+    }
+    std::ranges::copy(cells, cells_);
+    size_ = cells.size();
+    return {};
+}
+
 Error ArrayData::grow() {
     constexpr size_t kFirstCapacity = 4;
     return reserve(std::max(2 * capacity_, kFirstCapacity)).wrap("Cannot insert object into array.");
