@@ -338,6 +338,8 @@ void last_pin_dropped(Object* object) {
 }
 
 void last_use_dropped(Object* object) {
+    // The commonest death, a number's as the Array or variable that held it lets go, without a second call.
+    if (object->pins == 0 && is_mere_box(object)) return free_block(object);
     object->marks |= Object::kTestPutOff;
     if (object->pins == 0) last_pin_dropped(object);
 }
