@@ -94,6 +94,13 @@ bool meets_test(const Object* object) {
            !(living(object->klass) && lifecycle_of(object->klass).foreign_fini);
 }
 
+// Built-in data that holds no object, a String's say, with nothing more to it: its death shows nowhere,
+// whenever it comes.
+bool is_mere_data(Object* object) {
+    const DataOps* ops = data_ops[object->inline_type];
+    return object->inline_type && ops && !ops->visit_held && !object->flags && is_mere_holder(object);
+}
+
 // Frees the object if that can neither be noticed nor set anything off: a String, an Array of numbers, an
 // empty object. Data that can say so for what it holds, an Array's, is destructed in the same step; other
 // data that holds objects is visited first.
@@ -319,7 +326,8 @@ void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
 }  // namespace
 
 bool is_mere_value(const Object* object) {
-    return is_mere_biginteger(object) || is_mere_constant(object);
+    return is_mere_biginteger(object) || is_mere_constant(object) ||
+           is_mere_data(const_cast<Object*>(object));
 }
 
 Object* expose(Object* object) {

@@ -123,14 +123,13 @@ inline bool is_mere_box(const Object* object) {
            !object->variables.has_storage();
 }
 
-// A BigInteger, nil, true or false with nothing more to it, whose class is watched: while the shortcuts hold
-// it has only the built-in "fini".
+// A BigInteger, nil, true or false, or a String, with nothing more to it and only the built-in "fini".
 bool is_mere_value(const Object* object);
 
-// Whether a holder can let go of the object unobserved: a number, a BigInteger, nil, true or false with
-// nothing more to it. It is freed when the last of its holders and pins lets go, and neither that nor a
-// count that falls shows anywhere. An Array literal of locals, `[x, y]`, and one whose element was read,
-// `[a, b][1]`, hold such boxes.
+// Whether a holder can let go of the object unobserved: a number, a BigInteger, nil, true, false or a
+// String with nothing more to it. It is freed when the last of its holders and pins lets go, and neither
+// that nor a count that falls shows anywhere. An Array literal of locals, `[x, y]`, and one whose element
+// was read, `[a, b][1]`, hold such boxes.
 [[gnu::always_inline]] inline bool lets_go_unobserved(const Object* held) {
     return is_mere_box(held) || is_mere_value(held);
 }
