@@ -12,7 +12,9 @@ class ArrayData {
 public:
     ArrayData() = default;
     ArrayData(const ArrayData&) = delete;
-    ~ArrayData() { reset(); }
+    ~ArrayData() {
+        if (cells_) reset();
+    }
 
     // Good until script code next runs.
     std::span<Cell> cells() {
@@ -52,8 +54,9 @@ public:
 
     void reset();
     void visit_held(const Visitor& visit);
-    // Whether releasing every element can neither be noticed nor set anything off; for a death.
-    bool holds_only_unobserved();
+    // For a death: empties the Array when releasing every element can neither be noticed nor set anything
+    // off, and otherwise changes nothing.
+    bool let_go_unobserved();
 
     // An Array passes its elements' change signals on, but listens to them only while it has listeners.
     // Elements nested too deep to be listened to all are refused.

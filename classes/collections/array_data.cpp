@@ -109,13 +109,16 @@ void ArrayData::visit_held(const Visitor& visit) {
     }
 }
 
-// Without the shortcuts, the numbers in cells would need boxes.
-bool ArrayData::holds_only_unobserved() {
+// One look at the elements, then the release that reset() makes. Without the shortcuts, the numbers in
+// cells would need boxes.
+bool ArrayData::let_go_unobserved() {
     if (!runtime.shortcuts) return false;
-    return std::ranges::all_of(cells(), [](Cell& cell) {
+    const bool unobserved = std::ranges::all_of(cells(), [](Cell& cell) {
         Object* held = cell.is_boxed() ? cell.object() : nullptr;
         return !held || lets_go_unobserved(held);
     });
+    if (unobserved) reset();
+    return unobserved;
 }
 
 // Releasing a dead object runs nothing; it only gives up the block.

@@ -121,14 +121,6 @@ void destruct_all_data(Object* object) {
     for (const DataSlot& slot : std::exchange(object->rare->slots, {})) destruct(slot, false);
 }
 
-bool destruct_data_unobserved(Object* object) {
-    const DataSlot slot = inline_slot(object);
-    if (!slot.ops->destruct_unobserved(slot.data)) return false;
-    if (slot.ops->indirect) operator delete(slot.data);
-    object->inline_type = 0;
-    return true;
-}
-
 }  // namespace zav
 
 using namespace zav;

@@ -86,30 +86,44 @@ bool meets_test(const Object* object) {
     return !observed;
 }
 
-// Whether the object is nothing but its built-in data, with no "fini" but the built-in ones, and may die:
-// its death shows only in what the data lets go of. A deletion test may have been put off for it.
-[[gnu::always_inline]] inline bool is_mere_holder(Object* object) {
+// Whether some "fini" of the class is a script's or a plug-in's: lifecycle_of(), with its common case
+// spelt out so that no death that could go unobserved pays a call for it.
+[[gnu::always_inline]] inline bool has_foreign_fini_of(Object* klass) {
+    if (!living(klass)) return false;
+    if (klass->rare && klass->rare->instances.epoch == runtime.epoch) [[likely]] {
+        return klass->rare->instances.foreign_fini;
+    }
+    return refresh_lifecycle(klass).foreign_fini;
+}
+
+// Whether the object is nothing but its built-in data and may die. A deletion test may have been put off
+// for it.
+[[gnu::always_inline]] inline bool is_bare_holder(const Object* object) {
     return runtime.shortcuts && is_bare(object) && !object->variables.has_storage() &&
-           !(object->marks & ~Object::kTestPutOff) && !(object->flags & ZAV_OBJ_KEEP) &&
-           !(living(object->klass) && lifecycle_of(object->klass).foreign_fini);
+           !(object->marks & ~Object::kTestPutOff) && !(object->flags & ZAV_OBJ_KEEP);
 }
 
-// Built-in data that holds no object, a String's say, with nothing more to it: its death shows nowhere,
-// whenever it comes.
-bool is_mere_data(Object* object) {
+// Built-in data that holds no object, a String's say, with nothing more to it and no "fini" but the
+// built-in ones: its death shows nowhere, whenever it comes. What freed_unobserved() finds, told without
+// a visit; Strings are made and dropped all the time.
+[[gnu::always_inline]] inline bool is_mere_data(Object* object) {
+    if (!object->inline_type || !runtime.shortcuts) return false;
     const DataOps* ops = data_ops[object->inline_type];
-    return object->inline_type && ops && !ops->visit_held && !object->flags && is_mere_holder(object);
+    return ops && !ops->visit_held && !object->flags && is_bare_holder(object) &&
+           !has_foreign_fini_of(object->klass);
 }
 
-// Frees the object if that can neither be noticed nor set anything off: a String, an Array of numbers, an
-// empty object. Data that can say so for what it holds, an Array's, is destructed in the same step; other
-// data that holds objects is visited first.
-bool freed_unobserved(Object* object) {
-    if (!is_mere_holder(object)) return false;
+// Frees the object if that can neither be noticed nor set anything off: if it is nothing but its data,
+// has no "fini" but the built-in ones, and its data holds only what lets go unobserved. Data that can tell
+// so itself, an Array's, is destructed in the same step, with one look at the elements; other data that
+// holds objects is visited first.
+[[gnu::always_inline]] inline bool freed_unobserved(Object* object) {
+    if (!is_bare_holder(object)) return false;
     const DataOps* ops = data_ops[object->inline_type];
     if (ops && ops->destruct_unobserved) {
-        if (!destruct_data_unobserved(object)) return false;
-    } else if (data_lets_go_unobserved(object)) {
+        if (has_foreign_fini_of(object->klass) || !ops->destruct_unobserved(object->payload)) return false;
+        object->inline_type = 0;
+    } else if (data_lets_go_unobserved(object) && !has_foreign_fini_of(object->klass)) {
         destruct_all_data(object);
     } else {
         return false;
@@ -305,12 +319,13 @@ void delete_unheld(Object* object) {
     --nested_deletions;
 }
 
-// For an object that nobody holds or pins, and whose death may be noticed.
+// For an object that nobody holds or pins.
 [[gnu::noinline]] void object_dropped(Object* object) {
     if (object->dead()) return free_dead(object);
     const bool test_due = object->marks & Object::kTestPutOff;
     object->marks &= ~Object::kTestPutOff;
     if (object->flags & ZAV_OBJ_KEEP) return;
+    if (freed_unobserved(object)) return;
     if (test_due || goes_unobserved(object)) {
         delete_unheld(object);
     } else {
@@ -342,12 +357,14 @@ void last_pin_dropped(Object* object) {
         return free_block(object);
     }
     if (is_mere_constant(object)) return free_block(object);
-    if (!freed_unobserved(object)) object_dropped(object);
+    if (is_mere_data(object)) {
+        destruct_all_data(object);
+        return free_block(object);
+    }
+    object_dropped(object);
 }
 
 void last_use_dropped(Object* object) {
-    // The commonest death, a number's as the Array or variable that held it lets go, without a second call.
-    if (object->pins == 0 && is_mere_box(object)) return free_block(object);
     object->marks |= Object::kTestPutOff;
     if (object->pins == 0) last_pin_dropped(object);
 }

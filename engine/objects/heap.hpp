@@ -131,7 +131,9 @@ bool is_mere_value(const Object* object);
 // that nor a count that falls shows anywhere. An Array literal of locals, `[x, y]`, and one whose element
 // was read, `[a, b][1]`, hold such boxes.
 [[gnu::always_inline]] inline bool lets_go_unobserved(const Object* held) {
-    return is_mere_box(held) || is_mere_value(held);
+    if (is_mere_box(held)) return true;
+    return (held->inline_type || (held->flags & (ZAV_OBJ_NIL | ZAV_OBJ_TRUE | ZAV_OBJ_FALSE))) &&
+           is_mere_value(held);
 }
 
 Object* allocate_scope();
@@ -164,10 +166,6 @@ Object* allocate_scope();
 void reset_all_data(Object* object);
 void forget_foreign_data(Object* object);
 void destruct_all_data(Object* object);
-
-// For an object whose only data lies in its block and has destruct_unobserved: destructs that data when it
-// holds only what lets go unobserved. Otherwise leaves it and answers false.
-bool destruct_data_unobserved(Object* object);
 
 // Runs the "fini" methods and destroys the object, whatever its counts.
 Error delete_object(Object* object);

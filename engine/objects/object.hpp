@@ -133,8 +133,9 @@ private:
 // Data may define `void reset()` (otherwise it must be movable), `void visit_held(const Visitor&)` if it
 // holds objects, and `Error listened_to(Object*)` to learn that the change signal has gained a listener,
 // failing when it cannot pass on all the changes that the listener should hear of. Data that holds many
-// objects and dies often may also define `bool holds_only_unobserved()`, true when letting go of all it
-// holds can neither be noticed nor set anything off: a death then asks it in place of a visit.
+// objects and dies often may also define `bool let_go_unobserved()`, which empties it as reset() would
+// when letting go of all it holds can neither be noticed nor set anything off, and otherwise changes
+// nothing and answers false: a death then asks it in place of a visit.
 
 // What visit_held() calls for each object held: a reference to the caller's function, which outlives the
 // visit. Deaths ask it of every Array and closure that dies, so it is no std::function.
@@ -161,7 +162,8 @@ struct DataOps {
     void (*destruct)(void* data);
     void (*visit_held)(void* data, const Visitor&);
     Error (*listened_to)(void* data, Object* owner);
-    // Destructs the data if it holds only what lets go unobserved, and otherwise leaves it and answers false.
+    // For data in the block: destructs it if it holds only what lets go unobserved, and otherwise leaves
+    // it and answers false.
     bool (*destruct_unobserved)(void* data);
 };
 
@@ -198,10 +200,10 @@ inline constexpr DataOps kDataOps = [] {
             static_cast<Data*>(data)->visit_held(visit);
         };
     }
-    if constexpr (requires { &Data::holds_only_unobserved; }) {
+    if constexpr (requires { &Data::let_go_unobserved; } && kFitsInBlock<Data>) {
         ops.destruct_unobserved = [](void* data) {
             Data& held = *static_cast<Data*>(data);
-            if (!held.holds_only_unobserved()) return false;
+            if (!held.let_go_unobserved()) return false;
             held.~Data();
             return true;
         };
