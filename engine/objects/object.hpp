@@ -138,7 +138,7 @@ private:
 // nothing and answers false: a death then asks it in place of a visit.
 
 // What visit_held() calls for each object held: a reference to the caller's function, which outlives the
-// visit. Deaths ask it of every Array and closure that dies, so it is no std::function.
+// visit. Deaths ask it of every closure that dies, so it is no std::function.
 class Visitor {
 public:
     template <typename Visit>
