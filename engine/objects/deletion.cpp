@@ -340,9 +340,11 @@ void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
 
 }  // namespace
 
+// Of the data that holds no object, only a String's is counted: the death of other data, a file's say,
+// does something that shows, and it keeps the time it had.
 bool is_mere_value(const Object* object) {
     return is_mere_biginteger(object) || is_mere_constant(object) ||
-           is_mere_data(const_cast<Object*>(object));
+           (object->inline_type == ZAV_DTYPE_STRING && is_mere_data(const_cast<Object*>(object)));
 }
 
 Object* expose(Object* object) {
