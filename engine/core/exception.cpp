@@ -115,8 +115,8 @@ void write(Text& text, const BacktraceEntry& entry) {
     text.append(*std::get_if<std::string>(&entry));
 }
 
-// Most exceptions are rescued one to three calls from where they arose, so the first lines stay in the
-// record and only a longer backtrace takes memory of its own, which then grows once for a few calls more.
+// Most exceptions are rescued a call or two from where they arose, so the first lines stay in the record
+// and only a longer backtrace takes memory of its own, which then grows once for a few calls more.
 class Backtrace {
 public:
     void add(BacktraceEntry entry) {
@@ -145,7 +145,7 @@ public:
     }
 
 private:
-    std::array<BacktraceEntry, 3> near_;
+    std::array<BacktraceEntry, 2> near_;
     size_t near_count_ = 0;
     std::vector<BacktraceEntry> far_;
 };
