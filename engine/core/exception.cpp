@@ -6,7 +6,6 @@
 
 #include <zav/exception.h>
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -115,46 +114,11 @@ void write(Text& text, const BacktraceEntry& entry) {
     text.append(*std::get_if<std::string>(&entry));
 }
 
-// Most exceptions are rescued a call or two from where they arose, so the first lines stay in the record
-// and only a longer backtrace takes memory of its own, which then grows once for a few calls more.
-class Backtrace {
-public:
-    void add(BacktraceEntry entry) {
-        constexpr size_t kUsualDepth = 8;
-        if (near_count_ < near_.size()) {
-            near_[near_count_++] = std::move(entry);
-            return;
-        }
-        if (far_.capacity() == 0) far_.reserve(kUsualDepth);
-        far_.push_back(std::move(entry));
-    }
-
-    bool empty() const { return near_count_ == 0; }
-
-    void clear() {
-        std::ranges::fill(near_, BacktraceEntry());
-        near_count_ = 0;
-        far_.clear();
-    }
-
-    // Each line in the order in which they were added.
-    template <typename Visit>
-    void for_each(Visit visit) const {
-        for (size_t i = 0; i < near_count_; ++i) visit(near_[i]);
-        for (const BacktraceEntry& entry : far_) visit(entry);
-    }
-
-private:
-    std::array<BacktraceEntry, 2> near_;
-    size_t near_count_ = 0;
-    std::vector<BacktraceEntry> far_;
-};
-
 struct zav_exc_t {
     std::optional<std::string> message;
     Place in_script;
     Place in_source;  // of the C code that raised it; has no columns
-    Backtrace backtrace;
+    std::vector<BacktraceEntry> backtrace;
 
     void reset() { backtrace.clear(); }
 };
@@ -205,13 +169,13 @@ Error default_message(Call& call) {
 Error backtrace(Call& call) {
     constexpr const char* kContext = "Cannot get backtrace.";
     // A copy, because making a String can run a script.
-    // All written first, because making a String can run a script.
-    std::vector<Text> texts;
-    ZAV_TRY(call.receiver<Exception>())->backtrace.for_each([&](const BacktraceEntry& entry) {
-        write(texts.emplace_back(), entry);
-    });
+    const std::vector<BacktraceEntry> entries = ZAV_TRY(call.receiver<Exception>())->backtrace;
     std::vector<Value> lines;
-    for (const Text& line : texts) lines.push_back(ZAV_TRY(make_string(line.view()), kContext));
+    for (const BacktraceEntry& entry : entries) {
+        Text line;
+        write(line, entry);
+        lines.push_back(ZAV_TRY(make_string(line.view()), kContext));
+    }
     return call.answer(make_array(lines).wrap(kContext));
 }
 
@@ -221,7 +185,7 @@ Error backtrace_add(Call& call) {
     if (call.count() == 0 || !call.arguments().back().value.has_data(ZAV_DTYPE_STRING)) {
         return fail(ZavArgTypeIncorrectEC, "Expecting string as the input parameter.").wrap(kContext);
     }
-    data.backtrace.add(std::string(ZAV_TRY(text_of(call.arguments().back().value), kContext)));
+    data.backtrace.emplace_back(std::string(ZAV_TRY(text_of(call.arguments().back().value), kContext)));
     return call.answer_nil();
 }
 
@@ -349,10 +313,13 @@ void set_location(Object* exception, const Location& location, const char* funct
     if (auto* data = data_of<Exception>(exception)) data->in_script.move_to(location, function);
 }
 
+// An exception usually leaves a few calls before it is rescued, so its backtrace grows once.
 void add_backtrace(Object* exception, const Location& location, const char* function) {
+    constexpr size_t kUsualDepth = 8;
     auto* data = data_of<Exception>(exception);
     if (!data) return;
-    data->backtrace.add(Place{location, intern_if_given(function)});
+    if (data->backtrace.capacity() == 0) data->backtrace.reserve(kUsualDepth);
+    data->backtrace.emplace_back(Place{location, intern_if_given(function)});
 }
 
 Error print_exception(Value& exception) {
@@ -364,10 +331,10 @@ Error print_exception(Value& exception) {
     text.append('\n');
     if (const auto* data = self.as<Exception>(); data && !data->backtrace.empty()) {
         text.append("Backtrace:\n");
-        data->backtrace.for_each([&](const BacktraceEntry& entry) {
+        for (const BacktraceEntry& entry : data->backtrace) {
             write(text, entry);
             text.append('\n');
-        });
+        }
     }
     print(text.view());
     return {};
