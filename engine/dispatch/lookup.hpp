@@ -82,7 +82,8 @@ Error send_above(Object* klass, Value& self, Name method, Arguments arguments, V
 
 const Rare::Lifecycle& refresh_lifecycle(Object* klass);
 
-inline const Rare::Lifecycle& lifecycle_of(Object* klass) {
+// Inline everywhere: every death that could go unobserved asks it.
+[[gnu::always_inline]] inline const Rare::Lifecycle& lifecycle_of(Object* klass) {
     if (klass->rare && klass->rare->instances.epoch == runtime.epoch) [[likely]] {
         return klass->rare->instances;
     }

@@ -86,14 +86,9 @@ bool meets_test(const Object* object) {
     return !observed;
 }
 
-// Whether some "fini" of the class is a script's or a plug-in's: lifecycle_of(), with its common case
-// spelt out so that no death that could go unobserved pays a call for it.
+// Whether some "fini" of the class is a script's or a plug-in's.
 [[gnu::always_inline]] inline bool has_foreign_fini_of(Object* klass) {
-    if (!living(klass)) return false;
-    if (klass->rare && klass->rare->instances.epoch == runtime.epoch) [[likely]] {
-        return klass->rare->instances.foreign_fini;
-    }
-    return refresh_lifecycle(klass).foreign_fini;
+    return living(klass) && lifecycle_of(klass).foreign_fini;
 }
 
 // Whether the object is nothing but its built-in data and may die. A deletion test may have been put off
