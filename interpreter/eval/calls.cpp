@@ -178,9 +178,8 @@ private:
 
         // The method is the one that is found after the arguments, which may have defined another.
         if (epoch != runtime.epoch || own_class != self->klass) [[unlikely]] {
-            ArgumentList arguments;
-            DirectCall::unbind(arguments_, call, arguments);
-            return message_.send(parser, receiver, arguments.get());
+            return DirectCall::unbind(
+                arguments_, call, [&](Arguments taken) { return message_.send(parser, receiver, taken); });
         }
         Value result = [&] {
             const MethodScope scope(parser, message_.name(), klass);
@@ -313,9 +312,8 @@ private:
 
         // The arguments may have changed what super() finds.
         if (epoch != runtime.epoch) [[unlikely]] {
-            ArgumentList arguments;
-            DirectCall::unbind(arguments_, call, arguments);
-            return send(parser, name, arguments.get());
+            return DirectCall::unbind(arguments_, call,
+                                      [&](Arguments taken) { return send(parser, name, taken); });
         }
         Value result = [&] {
             const MethodScope scope(parser, name, klass);

@@ -53,9 +53,8 @@ private:
 
         // "new" and "init" are those that are found after the arguments, which may have defined others.
         if (epoch != runtime.epoch || own_class != klass->klass) [[unlikely]] {
-            ArgumentList arguments;
-            DirectCall::unbind(arguments_, call, arguments);
-            return message_.send(parser, receiver, arguments.get());
+            return DirectCall::unbind(
+                arguments_, call, [&](Arguments taken) { return message_.send(parser, receiver, taken); });
         }
         Error raised;
         {

@@ -89,6 +89,14 @@ public:
 
     // Takes bound arguments out of the scope again, for a call that has to go the general way after all.
     static void unbind(const ExpressionList& arguments, Activation& call, ArgumentList& out);
+    // The same, handing them to `send`. Out of line, so that the room for the list is not taken from the
+    // frame of every call: a recursion goes through that frame at each level.
+    template <typename Send>
+    [[gnu::noinline]] static Value unbind(const ExpressionList& arguments, Activation& call, Send send) {
+        ArgumentList taken;
+        unbind(arguments, call, taken);
+        return send(taken.get());
+    }
 
 private:
     static constexpr int kPlaceBits = 4;
