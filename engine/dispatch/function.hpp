@@ -39,7 +39,14 @@ public:
 
     void set_formals(std::vector<Formal> given);
 
+    // The value of a call with `self` as the receiver, where the body tells it at a glance: it reads only
+    // the receiver's variables, so no scope is needed, and gives a new number or one variable's object.
+    // Nothing where the call has to be made after all. Only for a routine that `glances`, without
+    // arguments, while the shortcuts hold.
+    virtual Value glance(zav_parser_t& /*parser*/, zavkl_obj_t* /*self*/) { return {}; }
+
     size_t owners = 0;
+    bool glances = false;
     std::vector<Formal> formals;
     std::vector<Entry> fresh_formals;  // an empty entry for each formal, in order, which calls copy
     uint64_t serial;                   // unlike its address, never that of another routine

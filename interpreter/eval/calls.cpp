@@ -140,7 +140,9 @@ protected:
         const Found& method = message_.find(key_of(receiver));
         if (is_plain_builtin(method)) return call_builtin(parser, receiver, *method.function);
         const DirectCall::Plan* plan = direct_.plan_for(method.function, arguments_);
-        return plan ? call_directly(parser, receiver, method, *plan) : call_generally(parser, receiver);
+        if (!plan) return call_generally(parser, receiver);
+        return plan->glances ? glance(parser, receiver, method, *plan)
+                             : call_directly(parser, receiver, method, *plan);
     }
 
     Node* receiver_;
@@ -159,6 +161,18 @@ private:
             leave_call(error, result, message_.location(), message_.name()->c_str(), parser);
         }
         return result;
+    }
+
+    // The value of a call whose method tells it at a glance, without the call. A site that once had to make
+    // the call stops looking for that method: its receivers are likely to make it again.
+    [[gnu::noinline]] Value glance(Parser& parser, Value& receiver, const Found& method,
+                                   const DirectCall::Plan& plan) {
+        if (Value answer = method.function->script->routine->glance(parser, receiver.object());
+            !answer.is_nothing()) {
+            return answer;
+        }
+        direct_.stop_glancing(plan);
+        return call_directly(parser, receiver, method, plan);
     }
 
     Value call_generally(Parser& parser, Value& receiver) {

@@ -67,6 +67,11 @@ public:
     // Whether this is a body without rescue, else and ensure parts, and is not to be traced.
     static bool is_plain_body(const zav_ast_t& tree);
 
+    // How a routine's statements can be told at a glance: they are one expression made of the receiver's
+    // variables, number literals and the operators of numbers, or a single variable of the receiver.
+    enum class Glance : uint8_t { None, Numbers, Field };
+    static Glance glance_of(const zav_ast_t* statements);
+
     // The tree while the parser is being debugged, else null.
     static const zav_ast_t* traced(const zav_ast_t* tree);
 

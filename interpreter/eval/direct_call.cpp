@@ -80,6 +80,7 @@ DirectCall::Plan DirectCall::plan(const Script& script, const ExpressionList& ar
         if (!take_place(plan, place_for(item, positional, script), formals.size(), shift)) return plan;
     }
     plan.possible = defaults_cover(plan, formals);
+    plan.glances = plan.possible && arguments.items.empty() && script.routine->glances;
     return plan;
 }
 

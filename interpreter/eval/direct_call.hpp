@@ -31,6 +31,9 @@ public:
         bool gathers = false;
         uint8_t normal = 0;      // the normal formals, which come first
         uint8_t rest = kNoRest;  // the rest formal's place
+        // Whether the routine may tell the call's value at a glance (Routine::glance): a call without
+        // arguments of a routine that glances, until the routine once could not tell.
+        bool glances = false;
     };
 
     // How this call of the function can be made directly; null when it has to go the general way.
@@ -42,6 +45,9 @@ public:
         }
         return last.possible ? &last : counted(last, *function->script, arguments);
     }
+
+    // After a glance that could not tell: this site makes the call from now on.
+    void stop_glancing(const Plan& plan) { plans_[&plan - plans_.data()].glances = false; }
 
     // Evaluates the arguments into the activation's scope. False when one of them raised; `failure` is then
     // the exception.
