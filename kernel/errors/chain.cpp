@@ -8,6 +8,7 @@
 #include <zavkl/util.h>
 
 #include <array>
+#include <cstdlib>
 #include <zavxx/owners.hpp>
 
 #include "kernel/errors/registry.hpp"
@@ -23,6 +24,12 @@ apr_pool_t* error_pool = nullptr;
 // Set aside at start-up: the report that no pool can be had cannot ask for one.
 apr_pool_t* reserve_pool = nullptr;
 
+// Memory held back for the moment it runs out. A script that fills the memory gets the error that says so
+// only if that error can be made; when no pool can be had for it, this block goes first. It is taken
+// again once an error finds memory to spare.
+void* ballast = nullptr;
+constexpr size_t kBallastSize = size_t{1} << 20;
+
 using AprText = std::array<char, 255>;
 
 const char* apr_text(apr_status_t status, AprText&& buffer = {}) {
@@ -37,7 +44,13 @@ zavkl_error_t* new_link(apr_pool_t* pool) {
 
 apr_pool_t* new_chain_pool(const char* context) {
     apr_pool_t* pool = nullptr;
-    const apr_status_t status = apr_pool_create(&pool, error_pool);
+    apr_status_t status = apr_pool_create(&pool, error_pool);
+    if (status != APR_SUCCESS && ballast) {
+        std::free(std::exchange(ballast, nullptr));
+        status = apr_pool_create(&pool, error_pool);
+    } else if (status == APR_SUCCESS && !ballast) {
+        ballast = std::malloc(kBallastSize);
+    }
     if (status == APR_SUCCESS) return pool;
 
     if (reserve_pool) {
@@ -86,6 +99,7 @@ zavkl_error_t* copy_chain(const zavkl_error_t* chain, apr_pool_t* pool) {
 int zavkl_error_initialize(apr_pool_t* parent) {
     if (apr_pool_create(&error_pool, parent) != APR_SUCCESS) return 2;
     if (apr_pool_create(&reserve_pool, error_pool) != APR_SUCCESS) return 2;
+    if (!ballast) ballast = std::malloc(kBallastSize);
     if (!start_error_registry(error_pool)) return 4;
     ZavklDLlistStopWalking = fail(0, "ZavklDLlistStopWalking");
     return 0;
@@ -95,6 +109,7 @@ void zavkl_error_terminate(void) {
     stop_error_registry();
     apr_pool_destroy(error_pool);
     error_pool = reserve_pool = nullptr;
+    std::free(std::exchange(ballast, nullptr));
     ZavklDLlistStopWalking = nullptr;
 }
 
