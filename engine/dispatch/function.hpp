@@ -39,10 +39,11 @@ public:
 
     void set_formals(std::vector<Formal> given);
 
-    // The value of a call with `self` as the receiver, where the body tells it at a glance: it reads only
-    // the receiver's variables, so no scope is needed, and gives a new number or one variable's object.
-    // Nothing where the call has to be made after all. Only for a routine that `glances`, without
-    // arguments, while the shortcuts hold.
+    // The value of a call with `self` as the receiver, where the body tells it at a glance from what the
+    // arguments' glimpses show, which the caller has put where the interpreter keeps them: it calculates a
+    // new number from them and the receiver's variables, or gives one such variable's object, so no scope
+    // is needed. Nothing where the call has to be made after all. Only for a routine that `glances`, while
+    // the shortcuts hold.
     virtual Value glance(zav_parser_t& /*parser*/, zavkl_obj_t* /*self*/) { return {}; }
 
     size_t owners = 0;

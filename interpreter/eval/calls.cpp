@@ -23,13 +23,35 @@ public:
         const Function* function = callee.kind == Kind::Object ? data_of<Func>(callee.object()) : nullptr;
         const DirectCall::Plan* plan = direct_.plan_for(function, arguments_);
         if (!plan) return call_generally(parser);
-
-        Activation call(*function);
-        if (Value failure; !direct_.bind(parser, arguments_, *plan, call, failure)) return failure;
-        return checked(call.run(parser, name_->c_str(), parser.self), parser);
+        if (plan->glances) [[unlikely]] {
+            return glance(parser, *function, *plan);
+        }
+        return call_directly(parser, *function, *plan);
     }
 
 private:
+    [[gnu::always_inline]] Value call_directly(Parser& parser, const Function& function,
+                                               const DirectCall::Plan& plan) {
+        Activation call(function);
+        if (Value failure; !direct_.bind(parser, arguments_, plan, call, failure)) return failure;
+        return checked(call.run(parser, name_->c_str(), parser.self), parser);
+    }
+
+    // The call's value at a glance, or else the call. A site that once had to make it stops looking.
+    [[gnu::noinline]] Value glance(Parser& parser, const Function& function, const DirectCall::Plan& plan) {
+        if (Value answer = DirectCall::glance(parser, arguments_, function, parser.self);
+            !answer.is_nothing())
+            return answer;
+        direct_.stop_glancing(plan);
+        return call_apart(parser, function, plan);
+    }
+
+    // The direct call once more, out of line, so that the glance adds no weight to the common call.
+    [[gnu::noinline]] Value call_apart(Parser& parser, const Function& function,
+                                       const DirectCall::Plan& plan) {
+        return call_directly(parser, function, plan);
+    }
+
     [[gnu::always_inline]] Value checked(Value result, Parser& parser) {
         if (result.is_raised()) [[unlikely]] {
             fail_with({}, parser, name_->c_str(), result);
@@ -167,7 +189,7 @@ private:
     // the call stops looking for that method: its receivers are likely to make it again.
     [[gnu::noinline]] Value glance(Parser& parser, Value& receiver, const Found& method,
                                    const DirectCall::Plan& plan) {
-        if (Value answer = method.function->script->routine->glance(parser, receiver.object());
+        if (Value answer = DirectCall::glance(parser, arguments_, *method.function, receiver.object());
             !answer.is_nothing()) {
             return answer;
         }

@@ -218,44 +218,6 @@ std::vector<const zav_ast_t*> Compiler::elements_of(const zav_ast_t* cells) {
     return elements;
 }
 
-namespace {
-
-bool is_field(const zav_ast_t& tree) {
-    const zav_ast_t* variable = tree.type == AST_TYPE_VARREF ? tree.child1 : nullptr;
-    return variable && variable->type == AST_TYPE_VAR &&
-           Compiler::symbol_of(*variable).kind == ZAV_SYMBOL_IVAR;
-}
-
-// Made of the receiver's variables and number literals, through operators that a glimpse calculates.
-bool is_calculation_on_fields(const zav_ast_t* tree) {
-    if (!tree || Compiler::traced(tree)) return false;
-    switch (tree->type) {
-        case AST_TYPE_INTEGER:
-        case AST_TYPE_FLOAT: return true;
-        case AST_TYPE_VARREF: return is_field(*tree);
-        case AST_TYPE_UMINUS: return is_calculation_on_fields(tree->child2);
-        case AST_TYPE_PLUS:
-        case AST_TYPE_MINUS:
-        case AST_TYPE_MULT:
-        case AST_TYPE_DIV:
-        case AST_TYPE_REM:
-            return is_calculation_on_fields(tree->child1) && is_calculation_on_fields(tree->child2);
-        default: return false;
-    }
-}
-
-}  // namespace
-
-Compiler::Glance Compiler::glance_of(const zav_ast_t* statements) {
-    if (!statements || statements->type != AST_TYPE_STMTS || statements->child1 || traced(statements))
-        return Glance::None;
-    const zav_ast_t* expression = statements->child2;
-    if (!expression || traced(expression)) return Glance::None;
-    if (is_field(*expression)) return Glance::Field;
-    return expression->type != AST_TYPE_VARREF && is_calculation_on_fields(expression) ? Glance::Numbers
-                                                                                       : Glance::None;
-}
-
 const zav_ast_t* Compiler::traced(const zav_ast_t* tree) {
     return ZavDebugParser ? tree : nullptr;
 }

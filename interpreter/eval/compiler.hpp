@@ -3,6 +3,7 @@
 
 #include <zav/ast.h>
 
+#include <array>
 #include <memory>
 
 #include "interpreter/eval/lists.hpp"
@@ -67,10 +68,11 @@ public:
     // Whether this is a body without rescue, else and ensure parts, and is not to be traced.
     static bool is_plain_body(const zav_ast_t& tree);
 
-    // How a routine's statements can be told at a glance: they are one expression made of the receiver's
-    // variables, number literals and the operators of numbers, or a single variable of the receiver.
-    enum class Glance : uint8_t { None, Numbers, Field };
-    static Glance glance_of(const zav_ast_t* statements);
+    // glance.cpp
+    // The node that tells a routine's value at a glance (Routine::glance), or null. The statements must be
+    // one expression of the formals, the receiver's variables, number literals and the operators of
+    // numbers, which gives a new number; or, without formals, one variable of the receiver (`field`).
+    Node* glance(const zav_ast_t* statements, const std::vector<Formal>& formals, bool& field);
 
     // The tree while the parser is being debugged, else null.
     static const zav_ast_t* traced(const zav_ast_t* tree);
@@ -91,6 +93,8 @@ private:
 
     // places.cpp
     Node* read(const zav_ast_t& variable);
+    // glance.cpp: while a glance is compiled, a formal's value
+    Node* glanced_formal(const zav_ast_t& variable);
     Place* untraced_place(const zav_ast_t& tree);
 
     // operators.cpp
@@ -136,6 +140,22 @@ private:
     unsigned depth_ = 0;
     const zav_ast_t* located_ = nullptr;  // the innermost tree with a place that is being compiled
     Name last_input_ = nullptr;
+    const std::vector<Formal>* glanced_formals_ = nullptr;  // while a glance is compiled
 };
+
+// The glimpses of the arguments of the glance that is running, one for each formal. A glance calls
+// nothing, so one never runs inside another.
+inline constinit std::array<Glimpse, Table::kScopeRoom> glanced_arguments{};
+
+// What a routine's glance (Compiler::glance) shows for the receiver and the glanced arguments: a new
+// number, or for a `field` the variable's own object, boxed in place as reading it boxes it. Nothing
+// where the glimpse cannot tell.
+inline Value glance_at(Node& glance, bool field, Parser& parser, zavkl_obj_t* self) {
+    const Override receiver(parser.self, self);
+    const Glimpse seen = glance.glimpse(parser);
+    if (!field) return seen.is_number() ? Value::unboxed(seen) : Value();
+    // The variable is there, so reading it cannot fail.
+    return seen.kind != Kind::None ? glance.evaluate(parser) : Value();
+}
 
 }  // namespace zav::eval

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "engine/dispatch/activation.hpp"
+#include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/lists.hpp"
 #include "interpreter/eval/places.hpp"
 
@@ -48,6 +49,17 @@ public:
 
     // After a glance that could not tell: this site makes the call from now on.
     void stop_glancing(const Plan& plan) { plans_[&plan - plans_.data()].glances = false; }
+
+    // The value of the call at a glance, with the arguments' glimpses for the formals, or nothing. Only for
+    // a plan that glances.
+    [[gnu::always_inline]] static Value glance(Parser& parser, const ExpressionList& arguments,
+                                               const Function& function, zavkl_obj_t* self) {
+        for (size_t place = 0; place < arguments.items.size(); ++place) {
+            glanced_arguments[place] = arguments.items[place].node->glimpse(parser);
+            if (glanced_arguments[place].kind == Kind::None) return {};
+        }
+        return function.script->routine->glance(parser, self);
+    }
 
     // Evaluates the arguments into the activation's scope. False when one of them raised; `failure` is then
     // the exception.

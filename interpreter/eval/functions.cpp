@@ -26,10 +26,11 @@ public:
             yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements : body);
         body_->place_last_in_function(true);
         set_formals(std::move(formal_list));
-        if (yields_nil_ && formals.empty())
-            glance_ = Compiler::glance_of(static_cast<const zav_ast_bodystmt_t*>(body->value)->statements);
-        if (glance_ == Compiler::Glance::Numbers && !body_->makes_numbers) glance_ = Compiler::Glance::None;
-        glances = glance_ != Compiler::Glance::None;
+        if (yields_nil_) {
+            glance_ = compiler.glance(static_cast<const zav_ast_bodystmt_t*>(body->value)->statements,
+                                      formals, glances_field_);
+        }
+        glances = glance_;
 
         // A call shows in a trace as the evaluation of its bound formals, followed by that of the body.
         static constexpr zav_ast_t kBoundFormal{AST_TYPE_FARG_BOUND};
@@ -45,15 +46,8 @@ public:
         return result;
     }
 
-    // The body reads nothing but variables of the receiver, which is all that the parser must show.
-    // Nothing when a glimpse cannot tell: a variable missing, an operand not a number, an overflow.
     Value glance(Parser& parser, zavkl_obj_t* self) override {
-        const Override receiver(parser.self, self);
-        const Glimpse seen = body_->glimpse(parser);
-        if (glance_ == Compiler::Glance::Numbers) return seen.is_number() ? Value::unboxed(seen) : Value();
-        // The variable's own object, boxed in place as reading it boxes it; it is there, so reading cannot
-        // fail.
-        return seen.kind != Kind::None ? body_->evaluate(parser) : Value();
+        return glance_at(*glance_, glances_field_, parser, self);
     }
 
 private:
@@ -61,7 +55,8 @@ private:
     Code code_;
     Node* body_;
     bool yields_nil_;
-    Compiler::Glance glance_ = Compiler::Glance::None;
+    Node* glance_ = nullptr;  // the body again, for Routine::glance
+    bool glances_field_ = false;
 };
 
 // Yields a new Func that is bound to nothing.

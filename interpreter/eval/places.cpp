@@ -116,6 +116,7 @@ Place* Compiler::place(const zav_ast_t& tree) {
 }
 
 Node* Compiler::read(const zav_ast_t& variable) {
+    if (Node* formal = glanced_formals_ ? glanced_formal(variable) : nullptr) return formal;
     return with_place(variable, [&]<typename P>(P* found) -> Node* { return make<Read<P>>(found); });
 }
 
