@@ -72,12 +72,13 @@ public:
         }
     }
 
+    // Evaluating the condition is out of line: its Value would otherwise give every evaluation of a branch
+    // the larger frame, which recursions through a condition keep on the stack at each level.
     Value evaluate(Parser& parser) override {
         const Kind truth = glimpse_truth(condition_, parser);
         Node* branch = truth == Kind::True ? if_true_ : if_false_;
-        if (truth == Kind::None || !branch) {
-            Value condition = condition_->evaluate(parser);
-            if (!(branch = branch_for(condition))) return condition;
+        if (truth == Kind::None || !branch) [[unlikely]] {
+            return evaluate_condition(parser);
         }
         return branch->evaluate(parser);
     }
@@ -103,6 +104,13 @@ public:
 private:
     Node* branch_for(Value& condition) const {
         return condition.is_raised() ? nullptr : is_truthy(condition) ? if_true_ : if_false_;
+    }
+
+    [[gnu::noinline]] Value evaluate_condition(Parser& parser) {
+        Value condition = condition_->evaluate(parser);
+        Node* branch = branch_for(condition);
+        if (!branch) return condition;
+        return branch->evaluate(parser);
     }
 
     [[gnu::noinline]] bool perform_evaluated(Parser& parser, Value& leaving) {
@@ -198,26 +206,35 @@ private:
     std::vector<Node*> body_;
 };
 
+// `return` and `break`. The flow is part of the type, so that nothing of the node is needed once the value
+// has been evaluated.
+template <Value::Flow kFlow>
 class Jump final : public Node {
 public:
-    Jump(Value::Flow flow, Node* value) : flow_(flow), value_(value) {}
+    explicit Jump(Node* value) : value_(value) {}
 
     Value evaluate(Parser& parser) override {
         Value result = value_->evaluate(parser);
-        if (result.is_nothing()) result.make_single();
-        if (!result.is_raised()) result.set_flow(result.flow() | flow_);
+        mark(result);
         return result;
     }
 
     bool perform(Parser& parser, Value& leaving) override {
-        leaving = evaluate(parser);
+        leaving = value_->evaluate(parser);
+        mark(leaving);
         return true;
     }
 
-    void place_last_in_function(bool) override { value_->place_last_in_function(flow_ == Value::kReturn); }
+    void place_last_in_function(bool) override { value_->place_last_in_function(kFlow == Value::kReturn); }
 
 private:
-    Value::Flow flow_;
+    static void mark(Value& value) {
+        if (value.is_nothing()) [[unlikely]] {
+            value.make_single();
+        }
+        if (!value.is_raised()) value.set_flow(value.flow() | kFlow);
+    }
+
     Node* value_;
 };
 
@@ -248,7 +265,8 @@ Node* Compiler::loop(const zav_ast_t& tree) {
 
 Node* Compiler::jump(const zav_ast_t& tree) {
     Node* value = tree.child1 ? compile(tree.child1) : make<Constant>(Glimpse{Kind::Nil}, location_of(tree));
-    return make<Jump>(tree.type == AST_TYPE_BREAK ? Value::kBreak : Value::kReturn, value);
+    if (tree.type == AST_TYPE_BREAK) return make<Jump<Value::kBreak>>(value);
+    return make<Jump<Value::kReturn>>(value);
 }
 
 }  // namespace zav::eval
