@@ -48,6 +48,7 @@ public:
 
     size_t owners = 0;
     bool glances = false;
+    bool glances_at_return = false;  // at a `return`, which leaves a closure's caller as well
     std::vector<Formal> formals;
     std::vector<Entry> fresh_formals;  // an empty entry for each formal, in order, which calls copy
     uint64_t serial;                   // unlike its address, never that of another routine

@@ -70,9 +70,11 @@ public:
 
     // glance.cpp
     // The node that tells a routine's value at a glance (Routine::glance), or null. The statements must be
-    // one expression of the formals, the receiver's variables, number literals and the operators of
-    // numbers, which gives a new number; or, without formals, one variable of the receiver (`field`).
-    Node* glance(const zav_ast_t* statements, const std::vector<Formal>& formals, bool& field);
+    // one expression of the formals, the receiver's variables, number literals, true, false and nil and
+    // the operators that glimpses calculate, which gives a new value; or, without formals, one variable of
+    // the receiver (`field`); or a `return` of these (`at_return`).
+    Node* glance(const zav_ast_t* statements, const std::vector<Formal>& formals, bool& field,
+                 bool& at_return);
 
     // The tree while the parser is being debugged, else null.
     static const zav_ast_t* traced(const zav_ast_t* tree);
@@ -148,12 +150,12 @@ private:
 inline constinit std::array<Glimpse, Table::kScopeRoom> glanced_arguments{};
 
 // What a routine's glance (Compiler::glance) shows for the receiver and the glanced arguments: a new
-// number, or for a `field` the variable's own object, boxed in place as reading it boxes it. Nothing
-// where the glimpse cannot tell.
+// number, truth or nil, or for a `field` the variable's own object, boxed in place as reading it boxes it.
+// Nothing where the glimpse cannot tell.
 inline Value glance_at(Node& glance, bool field, Parser& parser, zavkl_obj_t* self) {
     const Override receiver(parser.self, self);
     const Glimpse seen = glance.glimpse(parser);
-    if (!field) return seen.is_number() ? Value::unboxed(seen) : Value();
+    if (!field) return seen.kind != Kind::None && seen.kind <= Kind::Float ? Value::unboxed(seen) : Value();
     // The variable is there, so reading it cannot fail.
     return seen.kind != Kind::None ? glance.evaluate(parser) : Value();
 }

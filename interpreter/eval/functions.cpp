@@ -26,10 +26,9 @@ public:
             yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements : body);
         body_->place_last_in_function(true);
         set_formals(std::move(formal_list));
-        if (yields_nil_) {
-            glance_ = compiler.glance(static_cast<const zav_ast_bodystmt_t*>(body->value)->statements,
-                                      formals, glances_field_);
-        }
+        glance_ = compiler.glance(
+            yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements : body, formals,
+            glances_field_, glances_at_return);
         glances = glance_;
 
         // A call shows in a trace as the evaluation of its bound formals, followed by that of the body.
