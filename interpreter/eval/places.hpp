@@ -73,11 +73,14 @@ public:
         if (Entry* entry = local->variables.at_hint(name_, hint_)) [[likely]] {
             return {local, entry};
         }
-        // Mostly a global that a function reads, or a variable of the scope that a closure was made in.
-        const zavkl_sl_node_t* nearest = parser.scope_stack->top;
-        if (nearest && !creates_ && !local->variables.may_hold(name_)) {
-            auto* scope = static_cast<Object*>(nearest->data);
-            if (Entry* entry = scope->variables.at_hint(name_, enclosing_hint_)) return {scope, entry};
+        if (!local->variables.may_hold(name_)) {
+            // A local that the assignment is about to make, as at each run of its function.
+            if (creates_) return {local, nullptr};
+            // Mostly a global that a function reads, or a variable of the scope that a closure was made in.
+            if (const zavkl_sl_node_t* nearest = parser.scope_stack->top) {
+                auto* scope = static_cast<Object*>(nearest->data);
+                if (Entry* entry = scope->variables.at_hint(name_, enclosing_hint_)) return {scope, entry};
+            }
         }
         return search(parser);
     }
@@ -87,7 +90,17 @@ public:
         return as_object(parser.local_scope)->variables.at_hint(name_, hint_);
     }
 
+    // A function's body makes its locals in the same order at each call, so a local that is not there yet
+    // usually goes where it went the last time: at the table's end.
     [[gnu::always_inline]] Slot resolve(Parser& parser, Value& held) override {
+        if (creates_) {
+            Object* local = as_object(parser.local_scope);
+            if (Entry* entry = local->variables.at_hint(name_, hint_)) [[likely]] {
+                return {local, entry};
+            }
+            if (Entry* entry = local->variables.add_at_end(name_, hint_)) return {local, entry};
+            return create_slowly(parser, held);
+        }
         const Slot slot = find(parser);
         return slot.entry ? slot : resolve_missing(parser.local_scope, parser, held);
     }
@@ -98,6 +111,13 @@ public:
     }
 
 private:
+    [[gnu::noinline]] Slot create_slowly(Parser& parser, Value& held) {
+        if (const Slot slot = find_in(parser.local_scope); slot.entry) return slot;
+        const Slot slot = resolve_missing(parser.local_scope, parser, held);
+        if (slot.entry) hint_ = static_cast<uint32_t>(slot.entry - slot.owner->variables.first());
+        return slot;
+    }
+
     [[gnu::noinline]] Slot search(Parser& parser) {
         if (const Slot local = find_in(parser.local_scope); local.entry || creates_) return local;
         for (const zavkl_sl_node_t* node = parser.scope_stack->top; node; node = node->next) {
