@@ -105,7 +105,7 @@ public:
     bool perform(Parser& parser, Value& leaving) override {
         if (value_->makes_numbers && value_->can_glimpse()) {
             const Glimpse number = value_->glimpse(parser);
-            if (number.is_number() && store_number(place_.find(parser).entry, number)) return false;
+            if (number.is_number() && store_number(new_or_found(parser), number)) return false;
         } else if (value_->shape == Shape::Local && runtime.shortcuts && assigned_from_local(parser)) {
             return false;
         }
@@ -113,6 +113,14 @@ public:
     }
 
 private:
+    // A local or field that is new is made for the number, which its glimpse gave without running anything.
+    [[gnu::always_inline]] Entry* new_or_found(Parser& parser) {
+        if (Entry* entry = place_.find(parser).entry) [[likely]] {
+            return entry;
+        }
+        return place_.resolve_quietly(parser).entry;
+    }
+
     // `x = y` where y is a local variable, done without a Value; false where the general road does it. What
     // y gives is what reading it would: a number read for the last time as it is, else y's object, which
     // is boxed in place if need be.
