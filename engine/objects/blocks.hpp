@@ -77,12 +77,19 @@ private:
         Slab* next;
     };
 
+    static constexpr size_t kLine = 64;
+    static constexpr size_t kSlabBytes = (sizeof(Slab) + kLine - 1) / kLine * kLine;
+
     // Blocks that were never taken are handed out from the newest slab in order, so its memory is neither
-    // cleared nor threaded onto the free list in advance.
+    // cleared nor threaded onto the free list in advance. A slab starts on a cache line: a block of 128
+    // bytes then spans two lines, not three, and an object's header lies on one line with its variables'.
     [[gnu::noinline]] void* take_fresh() {
         if (fresh_ == kBlocksPerSlab) {
-            auto* slab = static_cast<Slab*>(std::malloc(sizeof(Slab)));
-            if (!slab) slab = static_cast<Slab*>(allocate_or_die(sizeof(Slab)));
+            auto* slab = static_cast<Slab*>(std::aligned_alloc(kLine, kSlabBytes));
+            if (!slab) {
+                malfunction(failf(ZAVKL_EC_MEM_ALLOC, "Failed to allocate %zu bytes of memory.", kSlabBytes));
+                std::abort();
+            }
             slab->next = std::exchange(slabs_, slab);
             fresh_ = 0;
         }
