@@ -261,9 +261,13 @@ Error run_finis(Object* object, Finis which) {
 // Whether the object is one that nobody can watch die: no "fini" but the built-in ones, no data but
 // the built-in kind, no methods of its own, no kernel object that C code or a listener knows of, and no
 // trace. A script object, or a closure that holds the scope it was made in.
+[[gnu::always_inline]] inline bool is_plain_but_for_marks(Object* object) {
+    return runtime.shortcuts && !ZavDebugObjdel && is_bare(object) && living(object->klass) &&
+           !lifecycle_of(object->klass).foreign_fini;
+}
+
 bool is_plain(Object* object) {
-    return runtime.shortcuts && !ZavDebugObjdel && is_bare(object) && !object->marks &&
-           living(object->klass) && !lifecycle_of(object->klass).foreign_fini;
+    return !object->marks && is_plain_but_for_marks(object);
 }
 
 // What deleting a plain object comes to: the built-in "fini" methods reset its data and release its
@@ -291,7 +295,8 @@ bool goes_unobserved(Object* object) {
            object->variables.holds_only(lets_go_unobserved);
 }
 
-// For an object that meets the test and is not pinned.
+// For an object that meets the test and is not pinned. `kPlain` when the caller has found it plain.
+template <bool kPlain = false>
 void delete_unheld(Object* object) {
     if (nested_deletions == 0) last_serial_before_deletions = heap.last_serial;
     if (nested_deletions >= kMostNestedDeletions || (nested_deletions > 1 && stack_exhausted())) {
@@ -302,7 +307,7 @@ void delete_unheld(Object* object) {
 
     const size_t first_postponed = postponed.size();
     ++nested_deletions;
-    if (is_plain(object)) {
+    if (kPlain || is_plain(object)) {
         delete_plain(object);
     } else if (Error error = delete_object(object)) {
         report(error);
@@ -312,6 +317,19 @@ void delete_unheld(Object* object) {
         postponed.resize(first_postponed);
     }
     --nested_deletions;
+}
+
+// Whether the object, which nobody holds or pins, is a script object whose variables lie in its block,
+// whose deletion test is due and which is plain: the common death, which then needs none of the other
+// tests of object_dropped().
+[[gnu::always_inline]] inline bool is_plain_instance_due(Object* object) {
+    return object->room && object->marks == Object::kTestPutOff && !object->flags && !object->inline_type &&
+           is_plain_but_for_marks(object);
+}
+
+[[gnu::noinline]] void plain_instance_dropped(Object* object) {
+    object->marks = 0;
+    delete_unheld<true>(object);
 }
 
 // For an object that nobody holds or pins.
@@ -349,6 +367,7 @@ Object* expose(Object* object) {
 
 void last_pin_dropped(Object* object) {
     if (is_mere_box(object)) return free_block(object);
+    if (is_plain_instance_due(object)) return plain_instance_dropped(object);
     if (is_mere_biginteger(object)) {
         destruct_all_data(object);
         return free_block(object);
