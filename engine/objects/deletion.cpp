@@ -319,15 +319,17 @@ void delete_unheld(Object* object) {
     --nested_deletions;
 }
 
-// Whether the object, which nobody holds or pins, is a script object whose variables lie in its block,
-// whose deletion test is due and which is plain: the common death, which then needs none of the other
-// tests of object_dropped().
+// Whether the object, which nobody holds or pins, is plain, has no built-in data and is due for its
+// deletion test: an instance of a script class, whose death then needs none of the other tests of
+// object_dropped().
 [[gnu::always_inline]] inline bool is_plain_instance_due(Object* object) {
-    return object->room && object->marks == Object::kTestPutOff && !object->flags && !object->inline_type &&
+    return object->marks == Object::kTestPutOff && !object->flags && !object->inline_type &&
            is_plain_but_for_marks(object);
 }
 
 [[gnu::noinline]] void plain_instance_dropped(Object* object) {
+    // Without variables it holds nothing and runs nothing: what freed_unobserved() would find.
+    if (!object->variables.has_storage()) return free_block(object);
     object->marks = 0;
     delete_unheld<true>(object);
 }

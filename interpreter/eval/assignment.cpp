@@ -128,6 +128,7 @@ private:
         Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
         if (!source) return false;
         if (!source->cell.is_boxed()) {
+            if constexpr (std::is_same_v<P, InstancePlace>) return assigned_unboxed_to_field(parser);
             Entry* target = place_.find(parser).entry;
             if (target && target->cell.is_boxed()) return share_in_old_box(*source, target);
             return assigned_unboxed(*source, parser);
@@ -142,6 +143,21 @@ private:
         if (read->reads_last_time(as_object(parser.local_scope), source, parser))
             return place_.copy(source.cell, parser);
         return place_.share(source.cell.object(), parser);
+    }
+
+    // The same for `@x = y`, where @x is found once, and made if it is new, as in every "init". That the
+    // field is there a moment before y is read shows nowhere: y is there and holds a value, and reading it
+    // runs nothing. The owner's table may be the local scope's, so y is found again after.
+    bool assigned_unboxed_to_field(Parser& parser) {
+        const auto* read = static_cast<Read<LocalPlace>*>(value_);
+        if (read->place().find_at_hint(parser)->cell.glimpse().kind == Kind::None) return false;
+        Entry* target = Place::unwatched(place_.resolve_quietly(parser));
+        Entry* source = read->place().find_at_hint(parser);
+        if (!target || !source) return false;
+        if (target->cell.is_boxed()) return share_in_old_box(*source, target);
+        const bool last = read->reads_last_time(as_object(parser.local_scope), *source, parser);
+        std::exchange(target->cell, last ? source->cell : Cell::hold(source->cell.object())).release();
+        return true;
     }
 
     [[gnu::noinline]] Value assign_and_drop(Parser& parser) {

@@ -75,21 +75,6 @@ Value Place::undefined(Parser& parser) const {
     return raise(ZavNameErrorClass, message.view(), at_, parser);
 }
 
-bool Place::share(Object* shared, Parser& parser) {
-    if (!shared) return false;
-    const Slot slot = resolve_quietly(parser);
-    if (!slot.entry || slot.entry->variable) return false;
-    std::exchange(slot.entry->cell, Cell::hold(shared)).release();
-    return true;
-}
-
-bool Place::copy(Cell unboxed, Parser& parser) {
-    const Slot slot = resolve_quietly(parser);
-    if (!slot.entry || slot.entry->variable) return false;
-    std::exchange(slot.entry->cell, unboxed).release();
-    return true;
-}
-
 Place* Compiler::untraced_place(const zav_ast_t& tree) {
     const Name name = name_of(tree);
     const bool creates = symbol_of(tree).flags & ZAV_SYMBOL_FLAG_CREATE;

@@ -40,11 +40,23 @@ public:
     // without a Value and its pin on the way. Finding the variable runs nothing, so the object stays held
     // by y meanwhile. False, with nothing assigned, where the general road has to tell what happens: no
     // object, no variable to be had quietly, or one that C code watches.
-    bool share(Object* shared, Parser& parser);
+    // Inline, so that a node which keeps its place inside itself resolves it without a virtual call.
+    bool share(Object* shared, Parser& parser) {
+        Entry* entry = shared ? unwatched(resolve_quietly(parser)) : nullptr;
+        if (entry) std::exchange(entry->cell, Cell::hold(shared)).release();
+        return entry;
+    }
 
     // The same for a number, nil, true or false that is not boxed: the variable holds a copy of it, as it
     // does of a value that a local gives when it is read for the last time.
-    bool copy(Cell unboxed, Parser& parser);
+    bool copy(Cell unboxed, Parser& parser) {
+        Entry* entry = unwatched(resolve_quietly(parser));
+        if (entry) std::exchange(entry->cell, unboxed).release();
+        return entry;
+    }
+
+    // The slot's entry, unless there is none or C code watches it.
+    static Entry* unwatched(const Slot& slot) { return slot.entry && !slot.entry->variable ? slot.entry : nullptr; }
 
 protected:
     Slot find_in(zavkl_obj_t* scope) {
