@@ -26,7 +26,9 @@ inline void* allocate_or_die(size_t size) {
     std::abort();
 }
 
-template <size_t kSize>
+// Each slab starts on a cache line, and its first block `kLead` bytes into it, so that the fields that are
+// read together lie on one line.
+template <size_t kSize, size_t kLead = 0>
 class Blocks {
 public:
     void* take() {
@@ -54,7 +56,7 @@ public:
         for (void* block : singles()) visit(block);
         for (Slab* slab = slabs_; slab; slab = slab->next) {
             const size_t taken = slab == slabs_ ? fresh_ : kBlocksPerSlab;
-            for (size_t i = 0; i < taken; ++i) visit(slab->blocks[i]);
+            for (size_t i = 0; i < taken; ++i) visit(slab->block(i));
         }
     }
 
@@ -73,16 +75,17 @@ private:
     static constexpr size_t kBlocksPerSlab = 32 * 1024 / kSize;
 
     struct Slab {
-        std::byte blocks[kBlocksPerSlab][kSize];
+        std::byte blocks[kLead + kBlocksPerSlab * kSize];
         Slab* next;
+
+        void* block(size_t i) { return blocks + kLead + i * kSize; }
     };
 
     static constexpr size_t kLine = 64;
     static constexpr size_t kSlabBytes = (sizeof(Slab) + kLine - 1) / kLine * kLine;
 
     // Blocks that were never taken are handed out from the newest slab in order, so its memory is neither
-    // cleared nor threaded onto the free list in advance. A slab starts on a cache line: a block of 128
-    // bytes then spans two lines, not three, and an object's header lies on one line with its variables'.
+    // cleared nor threaded onto the free list in advance.
     [[gnu::noinline]] void* take_fresh() {
         if (fresh_ == kBlocksPerSlab) {
             auto* slab = static_cast<Slab*>(std::aligned_alloc(kLine, kSlabBytes));
@@ -93,7 +96,7 @@ private:
             slab->next = std::exchange(slabs_, slab);
             fresh_ = 0;
         }
-        return slabs_->blocks[fresh_++];
+        return slabs_->block(fresh_++);
     }
 
     // One set for each block size; the engine has one pool of each.

@@ -11,11 +11,16 @@ namespace zav {
 // object is then one block in place of two, and a walk over many of them reads half as many places.
 inline constexpr uint32_t kMostInBlock = 8;
 
+// Where the blocks lie on cache lines matters as much as their size. Blocks with room start on a line or
+// half-way into one, so that no entry straddles two lines. A bare block starts 16 bytes into a line: the
+// counts, marks and kind of a box then lie on one line with the number that it holds. Three variables
+// keep a block of their own size: a tree of such nodes fills fewer lines than it would in blocks of four.
 template <uint32_t kRoom>
 using BlocksWithRoom = Blocks<sizeof(Object) + kRoom * sizeof(Entry)>;
+static_assert(sizeof(Entry) * 2 == 64 && sizeof(Object) % 64 == 0);
 
 struct Heap {
-    Blocks<sizeof(Object)> blocks;
+    Blocks<sizeof(Object), 16> blocks;
     BlocksWithRoom<2> with_two;
     BlocksWithRoom<3> with_three;
     BlocksWithRoom<4> with_four;
