@@ -272,7 +272,7 @@ bool is_plain(Object* object) {
 
 // What deleting a plain object comes to: the built-in "fini" methods reset its data and release its
 // variables, which may delete further objects, and it dies.
-void delete_plain(Object* object) {
+[[gnu::always_inline]] inline void delete_plain(Object* object) {
     object->marks |= Object::kDying;
     pin(object);
     if (object->inline_type) reset_all_data(object);
@@ -323,7 +323,7 @@ void delete_unheld(Object* object) {
 // deletion test: an instance of a script class, whose death then needs none of the other tests of
 // object_dropped().
 [[gnu::always_inline]] inline bool is_plain_instance_due(Object* object) {
-    return object->marks == Object::kTestPutOff && !object->flags && !object->inline_type &&
+    return !object->inline_type && !object->flags && object->marks == Object::kTestPutOff &&
            is_plain_but_for_marks(object);
 }
 
@@ -369,7 +369,6 @@ Object* expose(Object* object) {
 
 void last_pin_dropped(Object* object) {
     if (is_mere_box(object)) return free_block(object);
-    if (is_plain_instance_due(object)) return plain_instance_dropped(object);
     if (is_mere_biginteger(object)) {
         destruct_all_data(object);
         return free_block(object);
@@ -379,6 +378,7 @@ void last_pin_dropped(Object* object) {
         destruct_all_data(object);
         return free_block(object);
     }
+    if (is_plain_instance_due(object)) return plain_instance_dropped(object);
     object_dropped(object);
 }
 

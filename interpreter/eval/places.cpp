@@ -75,6 +75,14 @@ Value Place::undefined(Parser& parser) const {
     return raise(ZavNameErrorClass, message.view(), at_, parser);
 }
 
+bool Place::share(Object* shared, Parser& parser) {
+    return share_in(*this, shared, parser);
+}
+
+bool Place::copy(Cell unboxed, Parser& parser) {
+    return copy_in(*this, unboxed, parser);
+}
+
 Place* Compiler::untraced_place(const zav_ast_t& tree) {
     const Name name = name_of(tree);
     const bool creates = symbol_of(tree).flags & ZAV_SYMBOL_FLAG_CREATE;

@@ -40,25 +40,31 @@ public:
     // without a Value and its pin on the way. Finding the variable runs nothing, so the object stays held
     // by y meanwhile. False, with nothing assigned, where the general road has to tell what happens: no
     // object, no variable to be had quietly, or one that C code watches.
-    // Inline, so that a node which keeps its place inside itself resolves it without a virtual call.
-    bool share(Object* shared, Parser& parser) {
-        Entry* entry = shared ? unwatched(resolve_quietly(parser)) : nullptr;
-        if (entry) std::exchange(entry->cell, Cell::hold(shared)).release();
-        return entry;
-    }
+    bool share(Object* shared, Parser& parser);
 
     // The same for a number, nil, true or false that is not boxed: the variable holds a copy of it, as it
     // does of a value that a local gives when it is read for the last time.
-    bool copy(Cell unboxed, Parser& parser) {
-        Entry* entry = unwatched(resolve_quietly(parser));
-        if (entry) std::exchange(entry->cell, unboxed).release();
-        return entry;
-    }
+    bool copy(Cell unboxed, Parser& parser);
 
     // The slot's entry, unless there is none or C code watches it.
     static Entry* unwatched(const Slot& slot) { return slot.entry && !slot.entry->variable ? slot.entry : nullptr; }
 
 protected:
+    // What share() and copy() do, with the place's own resolve_quietly(): a final kind of place that calls
+    // them on itself resolves without a virtual call.
+    template <typename P>
+    [[gnu::always_inline]] static bool share_in(P& place, Object* shared, Parser& parser) {
+        Entry* entry = shared ? unwatched(place.resolve_quietly(parser)) : nullptr;
+        if (entry) std::exchange(entry->cell, Cell::hold(shared)).release();
+        return entry;
+    }
+    template <typename P>
+    [[gnu::always_inline]] static bool copy_in(P& place, Cell unboxed, Parser& parser) {
+        Entry* entry = unwatched(place.resolve_quietly(parser));
+        if (entry) std::exchange(entry->cell, unboxed).release();
+        return entry;
+    }
+
     Slot find_in(zavkl_obj_t* scope) {
         return {as_object(scope), as_object(scope)->variables.find(name_, hint_)};
     }
@@ -171,6 +177,9 @@ public:
         Value held;
         return parser.*kOwner && creates_ ? resolve(parser, held) : find(parser);
     }
+
+    bool share(Object* shared, Parser& parser) { return share_in(*this, shared, parser); }
+    bool copy(Cell unboxed, Parser& parser) { return copy_in(*this, unboxed, parser); }
 
 private:
     [[gnu::noinline]] Slot resolve_slowly(Object* owner, Parser& parser, Value& held) {
