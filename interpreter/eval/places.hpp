@@ -47,7 +47,9 @@ public:
     bool copy(Cell unboxed, Parser& parser);
 
     // The slot's entry, unless there is none or C code watches it.
-    static Entry* unwatched(const Slot& slot) { return slot.entry && !slot.entry->variable ? slot.entry : nullptr; }
+    static Entry* unwatched(const Slot& slot) {
+        return slot.entry && !slot.entry->variable ? slot.entry : nullptr;
+    }
 
 protected:
     // What share() and copy() do, with the place's own resolve_quietly(): a final kind of place that calls
