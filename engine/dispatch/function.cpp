@@ -86,7 +86,27 @@ Error bind_formals(Activation& call, Arguments arguments) {
     report(zavkl_obj_set_name(scope, name));
 }
 
+// The value of a call from native code at a glance (Routine::glance): positional arguments that can be
+// glimpsed, one for each formal. Nothing where the call has to be made.
+[[gnu::noinline]] Value glance(const Function& function, Value& self, Arguments arguments) {
+    Routine& routine = *function.script->routine;
+    if (arguments.size() != routine.formals.size() || (function.captured && routine.glances_at_return))
+        return {};
+    for (size_t place = 0; place < arguments.size(); ++place) {
+        const Glimpse seen = arguments[place].value.glimpse();
+        if (arguments[place].name || seen.kind == Kind::None || seen.kind > Kind::Object) return {};
+        glanced_arguments[place] = seen;
+    }
+    return routine.glance(*runtime.parser, self.object());
+}
+
 Error run_script(const Found& callee, const char* name, Value& self, Arguments arguments, Value& result) {
+    if (callee.function->script->routine->glances && runtime.shortcuts) {
+        if (Value answer = glance(*callee.function, self, arguments); !answer.is_nothing()) {
+            result = std::move(answer);
+            return {};
+        }
+    }
     Activation call(*callee.function);
     if (!runtime.shortcuts && ZavDebugObjdel) name_scope(call.scope(), callee.func);
     ZAV_TRY(bind_formals(call, arguments), kCannotExecute);

@@ -8,6 +8,7 @@
 #include <zav/func.h>
 #include <zavkl/stack.h>
 
+#include <array>
 #include <memory>
 
 #include "engine/dispatch/counted.hpp"
@@ -53,6 +54,10 @@ public:
     std::vector<Entry> fresh_formals;  // an empty entry for each formal, in order, which calls copy
     uint64_t serial;                   // unlike its address, never that of another routine
 };
+
+// The glimpses of the arguments of the glance that is running, one for each formal: see Routine::glance. A
+// glance calls nothing, so one never runs inside another.
+inline constinit std::array<Glimpse, Table::kScopeRoom> glanced_arguments{};
 
 // A routine with the default values it was given when it was defined.
 struct Script {

@@ -145,10 +145,6 @@ private:
     const std::vector<Formal>* glanced_formals_ = nullptr;  // while a glance is compiled
 };
 
-// The glimpses of the arguments of the glance that is running, one for each formal. A glance calls
-// nothing, so one never runs inside another.
-inline constinit std::array<Glimpse, Table::kScopeRoom> glanced_arguments{};
-
 // What a routine's glance (Compiler::glance) shows for the receiver and the glanced arguments: a new
 // number, truth or nil, or for a `field` the variable's own object, boxed in place as reading it boxes it.
 // Nothing where the glimpse cannot tell.
