@@ -87,16 +87,17 @@ Error bind_formals(Activation& call, Arguments arguments) {
 }
 
 // The value of a call from native code at a glance (Routine::glance): positional arguments that can be
-// glimpsed, one for each formal. Nothing where the call has to be made.
+// glimpsed, for the first formals, and defaults for the others. Nothing where the call has to be made.
 [[gnu::noinline]] Value glance(const Function& function, Value& self, Arguments arguments) {
     Routine& routine = *function.script->routine;
-    if (arguments.size() != routine.formals.size() || (function.captured && routine.glances_at_return))
+    if (arguments.size() > routine.formals.size() || (function.captured && routine.glances_at_return))
         return {};
     for (size_t place = 0; place < arguments.size(); ++place) {
         const Glimpse seen = arguments[place].value.glimpse();
         if (arguments[place].name || seen.kind == Kind::None || seen.kind > Kind::Object) return {};
         glanced_arguments[place] = seen;
     }
+    if (!glance_at_defaults(*function.script, arguments.size())) return {};
     return routine.glance(*runtime.parser, self.object());
 }
 

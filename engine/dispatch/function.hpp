@@ -76,6 +76,17 @@ struct Script {
     bool declares_at_once = false;
 };
 
+// Gives the glanced arguments of the formals from `given` on the glimpses of their default values; false
+// where a formal has none.
+inline bool glance_at_defaults(const Script& script, size_t given) {
+    for (size_t place = given; place < script.routine->formals.size(); ++place) {
+        Object* value = script.defaults[place].get();
+        if (!value) return false;
+        glanced_arguments[place] = Glimpse::of(value);
+    }
+    return true;
+}
+
 // The scopes that a closure was made in, innermost first, as a kernel stack. Each holds a use count.
 class Captured {
 public:

@@ -80,7 +80,7 @@ DirectCall::Plan DirectCall::plan(const Script& script, const ExpressionList& ar
         if (!take_place(plan, place_for(item, positional, script), formals.size(), shift)) return plan;
     }
     plan.possible = defaults_cover(plan, formals);
-    plan.glances = plan.possible && script.routine->glances && arguments.items.size() == formals.size() &&
+    plan.glances = plan.possible && script.routine->glances && arguments.items.size() <= formals.size() &&
                    std::ranges::all_of(arguments.items, [](const ExpressionList::Item& item) {
                        return !item.label && !item.is_splat && item.node->glimpse_depth > 0;
                    });

@@ -50,8 +50,8 @@ public:
     // After a glance that could not tell: this site makes the call from now on.
     void stop_glancing(const Plan& plan) { plans_[&plan - plans_.data()].glances = false; }
 
-    // The value of the call at a glance, with the arguments' glimpses for the formals, or nothing. Only for
-    // a plan that glances.
+    // The value of the call at a glance, with the arguments' glimpses for the first formals and the
+    // defaults' for the others, or nothing. Only for a plan that glances.
     [[gnu::always_inline]] static Value glance(Parser& parser, const ExpressionList& arguments,
                                                const Function& function, zavkl_obj_t* self) {
         if (function.captured && function.script->routine->glances_at_return) return {};
@@ -59,6 +59,7 @@ public:
             glanced_arguments[place] = arguments.items[place].node->glimpse(parser);
             if (glanced_arguments[place].kind == Kind::None) return {};
         }
+        if (!glance_at_defaults(*function.script, arguments.items.size())) return {};
         return function.script->routine->glance(parser, self);
     }
 
