@@ -305,10 +305,21 @@ public:
     Value evaluate(Parser& parser) override {
         const Found* method = script_method_above(parser);
         const DirectCall::Plan* plan = method ? direct_.plan_for(method->function, arguments_) : nullptr;
-        return plan ? call_directly(parser, *method, *plan) : call_generally(parser);
+        if (!plan) return call_generally(parser);
+        return plan->glances ? glance(parser, *method, *plan) : call_directly(parser, *method, *plan);
     }
 
 private:
+    // The value at a glance, or else the call; as a method call does it.
+    [[gnu::noinline]] Value glance(Parser& parser, const Found& method, const DirectCall::Plan& plan) {
+        if (Value answer = DirectCall::glance(parser, arguments_, *method.function, parser.self);
+            !answer.is_nothing()) {
+            return answer;
+        }
+        direct_.stop_glancing(plan);
+        return call_directly(parser, method, plan);
+    }
+
     Value call_generally(Parser& parser) {
         ArgumentList arguments;
         if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
