@@ -104,8 +104,11 @@ public:
 
     bool perform(Parser& parser, Value& leaving) override {
         if (value_->makes_numbers && value_->can_glimpse()) {
+            // A truth or nil that is new goes in as a number does.
             const Glimpse number = value_->glimpse(parser);
-            if (number.is_number() && store_number(new_or_found(parser), number)) return false;
+            if (number.kind != Kind::None && number.kind <= Kind::Float &&
+                store_number(new_or_found(parser), number))
+                return false;
         } else if (value_->shape == Shape::Local && runtime.shortcuts && assigned_from_local(parser)) {
             return false;
         }
