@@ -8,6 +8,7 @@
 #include <zavkl/util.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <zavxx/owners.hpp>
 
@@ -26,9 +27,17 @@ apr_pool_t* reserve_pool = nullptr;
 
 // Memory held back for the moment it runs out. A script that fills the memory gets the error that says so
 // only if that error can be made; when no pool can be had for it, this block goes first. It is taken
-// again once an error finds memory to spare.
-void* ballast = nullptr;
+// again once an error finds memory to spare. Errors are made on any thread, so the block changes hands
+// only by exchange.
+std::atomic<void*> ballast = nullptr;
 constexpr size_t kBallastSize = size_t{1} << 20;
+
+void take_ballast() {
+    if (ballast.load(std::memory_order_relaxed)) return;
+    void* block = std::malloc(kBallastSize);
+    void* none = nullptr;
+    if (!ballast.compare_exchange_strong(none, block)) std::free(block);
+}
 
 using AprText = std::array<char, 255>;
 
@@ -45,11 +54,13 @@ zavkl_error_t* new_link(apr_pool_t* pool) {
 apr_pool_t* new_chain_pool(const char* context) {
     apr_pool_t* pool = nullptr;
     apr_status_t status = apr_pool_create(&pool, error_pool);
-    if (status != APR_SUCCESS && ballast) {
-        std::free(std::exchange(ballast, nullptr));
-        status = apr_pool_create(&pool, error_pool);
-    } else if (status == APR_SUCCESS && !ballast) {
-        ballast = std::malloc(kBallastSize);
+    if (status != APR_SUCCESS) {
+        if (void* block = ballast.exchange(nullptr)) {
+            std::free(block);
+            status = apr_pool_create(&pool, error_pool);
+        }
+    } else {
+        take_ballast();
     }
     if (status == APR_SUCCESS) return pool;
 
@@ -99,7 +110,7 @@ zavkl_error_t* copy_chain(const zavkl_error_t* chain, apr_pool_t* pool) {
 int zavkl_error_initialize(apr_pool_t* parent) {
     if (apr_pool_create(&error_pool, parent) != APR_SUCCESS) return 2;
     if (apr_pool_create(&reserve_pool, error_pool) != APR_SUCCESS) return 2;
-    if (!ballast) ballast = std::malloc(kBallastSize);
+    take_ballast();
     if (!start_error_registry(error_pool)) return 4;
     ZavklDLlistStopWalking = fail(0, "ZavklDLlistStopWalking");
     return 0;
@@ -109,7 +120,7 @@ void zavkl_error_terminate(void) {
     stop_error_registry();
     apr_pool_destroy(error_pool);
     error_pool = reserve_pool = nullptr;
-    std::free(std::exchange(ballast, nullptr));
+    std::free(ballast.exchange(nullptr));
     ZavklDLlistStopWalking = nullptr;
 }
 
