@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "interpreter/eval/compiler.hpp"
-#include "interpreter/eval/direct_call.hpp"
 
 namespace zav::eval {
 namespace {
