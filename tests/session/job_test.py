@@ -58,10 +58,11 @@ ERRORS_MET = [
     (2, "1 + * 2\n", {"Error: syntax error": None}),
 ]
 
-# Runs the command and tells on standard error how much processor time it took.
-CPU_TIME = ("import resource, subprocess, sys; status = subprocess.call(sys.argv[1:]); "
+# Runs the command and tells in a file of its own how much processor time it took: what a process writes as
+# the job ends can be lost on its way to the launcher's output when the machine is busy.
+CPU_TIME = ("import os, resource, subprocess, sys; status = subprocess.call(sys.argv[1:]); "
             "usage = resource.getrusage(resource.RUSAGE_CHILDREN); "
-            "print('cpu', usage.ru_utime + usage.ru_stime, file=sys.stderr); sys.exit(status)")
+            "open(f'cpu.{os.getpid()}', 'w').write(str(usage.ru_utime + usage.ru_stime)); sys.exit(status)")
 
 
 class Job(ScratchTest):
@@ -235,7 +236,7 @@ class Job(ScratchTest):
         program = (sys.executable, "-c", CPU_TIME, ZAV)
         run = self.job(self.write("script.zav", text), program=program)
         self.assertEqual(run.stdout, "met\n")
-        times = [float(seconds) for seconds in re.findall(r"^cpu (\S+)$", run.stderr, re.MULTILINE)]
+        times = [float(path.read_text()) for path in self.directory.glob("cpu.*")]
         self.assertEqual(len(times), 3)
         self.assertLess(max(times), 1.5, times)
 
