@@ -90,8 +90,7 @@ Error bind_formals(Activation& call, Arguments arguments) {
 // glimpsed, for the first formals, and defaults for the others. Nothing where the call has to be made.
 [[gnu::noinline]] Value glance(const Function& function, Value& self, Arguments arguments) {
     Routine& routine = *function.script->routine;
-    if (arguments.size() > routine.formals.size() || (function.captured && routine.glances_at_return))
-        return {};
+    if (arguments.size() > routine.formals.size() || !may_glance(function)) return {};
     for (size_t place = 0; place < arguments.size(); ++place) {
         const Glimpse seen = arguments[place].value.glimpse();
         if (arguments[place].name || seen.kind == Kind::None || seen.kind > Kind::Object) return {};

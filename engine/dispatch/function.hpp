@@ -116,6 +116,13 @@ struct Function {
     void visit_held(const Visitor& visit) const;
 };
 
+// Whether a call of this script function may be told at a glance (Routine::glance). A closure's `return`
+// leaves its caller as well, so a closure that glances at a `return` is called.
+inline bool may_glance(const Function& function) {
+    const Routine& routine = *function.script->routine;
+    return routine.glances && !(function.captured && routine.glances_at_return);
+}
+
 struct Func {
     using Data = Function;
     static constexpr uint32_t kType = ZAV_DTYPE_FUNC;

@@ -54,7 +54,7 @@ public:
     // defaults' for the others, or nothing. Only for a plan that glances.
     [[gnu::always_inline]] static Value glance(Parser& parser, const ExpressionList& arguments,
                                                const Function& function, zavkl_obj_t* self) {
-        if (function.captured && function.script->routine->glances_at_return) return {};
+        if (!may_glance(function)) return {};
         for (size_t place = 0; place < arguments.items.size(); ++place) {
             glanced_arguments[place] = arguments.items[place].node->glimpse(parser);
             if (glanced_arguments[place].kind == Kind::None) return {};
