@@ -88,7 +88,9 @@ Entry* Table::search(Name name, uint32_t& hint) const {
 void Table::move_to_storage(uint32_t count) {
     Storage* old = std::exchange(storage_, allocate_storage(count));
     for (const Entry& entry : std::span(old->entries(), old->end)) {
-        if (entry.name) add(entry.name, entry.cell).variable = entry.variable;
+        if (!entry.name) continue;
+        Entry& moved = add(entry.name, entry.cell);
+        if (entry.variable) attach(moved, entry.variable);
     }
     free_storage(old);
 }

@@ -122,6 +122,12 @@ public:
     // Destroys the entry's variable and releases its value.
     void remove(Entry& entry);
 
+    // Gives the entry the variable that C code asked for, from then on its value's way in and out.
+    void attach(Entry& entry, Variable* variable) {
+        entry.variable = variable;
+        storage_->watched = true;
+    }
+
     // Removes every entry, first to last, and frees the storage. The owner must do this before it goes.
     void clear() {
         if (has_storage()) clear_storage();
@@ -195,8 +201,8 @@ public:
     }
     Entry* first() const { return storage_->entries(); }
 
-    // Like clear(), but keeps the room. Only for a table that no script can reach. False, with nothing
-    // done, when the table has grown or C code has had a hand in it.
+    // Like clear(), but keeps the room. Only for a table that no script can reach, while the shortcuts
+    // hold. False, with nothing done, when the table has grown or C code has had a hand in it.
     bool empty_for_reuse();
 
     // Whether C has made no variable of any entry and each object held, alive, passes `test`.
@@ -222,7 +228,10 @@ private:
         uint32_t quick_end;      // the capacity, or 0 once additions must keep an index
         uint32_t capacity : 31;  // in entries
         uint32_t placed : 1;     // its owner's memory, not a block of the table's own
-        uint32_t gaps;
+        uint32_t gaps : 31;
+        // Whether an entry has had a variable of C's, so that the table cannot be emptied for reuse.
+        // It shares a word with `gaps`, so one comparison rules out both.
+        uint32_t watched : 1;
         Index* index;
 
         Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }

@@ -227,17 +227,13 @@ bool Table::holds_only(Test test) const {
 
 [[gnu::always_inline]] inline bool Table::empty_for_reuse() {
     Storage* storage = storage_;
-    if (storage->capacity != kScopeRoom || storage->gaps > 0) return false;
+    if (storage->capacity != kScopeRoom || storage->gaps > 0 || storage->watched) return false;
     const std::span<Entry> entries(storage->entries(), storage->end);
-    bool any_boxed = false;
-    for (const Entry& entry : entries) {
-        if (entry.variable) return false;
-        any_boxed |= entry.cell.is_boxed();
-    }
     storage->end = 0;
     storage->name_bits = 0;
-    if (any_boxed) {
-        for (const Entry& entry : entries) entry.cell.release();
+    // While the shortcuts hold, a number that is not boxed holds nothing.
+    for (const Entry& entry : entries) {
+        if (entry.cell.is_boxed()) entry.cell.release();
     }
     return true;
 }

@@ -39,7 +39,7 @@ struct Variable {
 
     // Moves the entry from its object's table into the variable's own.
     void leave_table() {
-        own.add(name, table->unlink(*entry())).variable = this;
+        own.attach(own.add(name, table->unlink(*entry())), this);
         table = &own;
         tell_owner();
         owner = nullptr;
@@ -115,7 +115,7 @@ zavkl_obj_t* variable_of(Table& table, Entry& entry, Object* owner) {
     if (!entry.variable) {
         Result<Variable*> created = Variable::create(entry.name, &table, owner, ZavObjectsPool);
         if (created.error()) malfunction(created.error().wrap("Cannot create variable."));
-        entry.variable = created.value();
+        table.attach(entry, created.value());
     }
     return entry.variable->handle;
 }
@@ -202,7 +202,7 @@ zavkl_error_t* zav_var_engine_init(void) {
 zavkl_error_t* zav_var_create(zavkl_obj_t** out, const char* name, apr_pool_t* pool) {
     Variable* variable =
         ZAV_TRY(Variable::create(intern(name), nullptr, nullptr, pool), "Cannot create variable.");
-    variable->own.add(variable->name, Cell()).variable = variable;
+    variable->own.attach(variable->own.add(variable->name, Cell()), variable);
     free_variables.insert(variable);
     *out = variable->handle;
     return nullptr;
