@@ -142,10 +142,16 @@ private:
         if (const Slot local = find_in(parser.local_scope); local.entry || creates_) return local;
         for (const zavkl_sl_node_t* node = parser.scope_stack->top; node; node = node->next) {
             auto* scope = static_cast<Object*>(node->data);
-            if (Entry* entry = scope->variables.find(name_, enclosing_hint_)) return {scope, entry};
+            if (Entry* entry = scope->variables.find(name_, enclosing_hint_)) {
+                // Mostly a global that a function reads: the local hint then fails at its first test.
+                hint_ = kNowhere;
+                return {scope, entry};
+            }
         }
         return {};
     }
+
+    static constexpr uint32_t kNowhere = UINT32_MAX;
 
     uint32_t enclosing_hint_ = 0;
 };
