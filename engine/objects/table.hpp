@@ -226,12 +226,12 @@ private:
         uint64_t name_bits;
         uint32_t end;            // entries and gaps
         uint32_t quick_end;      // the capacity, or 0 once additions must keep an index
-        uint32_t capacity : 31;  // in entries
+        uint32_t capacity : 30;  // in entries
         uint32_t placed : 1;     // its owner's memory, not a block of the table's own
-        uint32_t gaps : 31;
-        // Whether an entry has had a variable of C's, so that the table cannot be emptied for reuse.
-        // It shares a word with `gaps`, so one comparison rules out both.
+        // Whether an entry has had a variable of C's, so that the table cannot be emptied for reuse. Next
+        // to the capacity and the gaps, so that one comparison can rule that out as well.
         uint32_t watched : 1;
+        uint32_t gaps;
         Index* index;
 
         Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
