@@ -5,6 +5,7 @@
 #include <zav/class.h>
 #include <zav/comparable.h>
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "classes/comparable.hpp"
@@ -185,11 +186,22 @@ Result<Value> make_array_from(Arguments arguments) {
 }
 
 Result<Value> make_array_taking(std::span<Cell> cells) {
+    if (cells.size() <= ArrayData::kFewCells) {
+        Cell* room = cells.empty() ? nullptr : ArrayData::take_few_cells();
+        std::ranges::copy(cells, room);
+        return make_array_of_few(room, cells.size());
+    }
     Object* made = new_object(as_object(Array::klass()));
     ArrayData& elements = *attach_to_new<Array>(made);
     Value array = Value::of(made);
     ZAV_TRY(elements.take_unseen(cells));
     return array;
+}
+
+Value make_array_of_few(Cell* cells, size_t size) {
+    Object* made = new_object(as_object(Array::klass()));
+    attach_to_new<Array>(made)->take_few_unseen(cells, size);
+    return Value::of(made);
 }
 
 bool is_builtin_splat(const Function* function) {

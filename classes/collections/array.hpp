@@ -3,6 +3,7 @@
 
 #include <zav/array.h>
 
+#include "engine/objects/blocks.hpp"
 #include "engine/objects/value.hpp"
 
 namespace zav {
@@ -50,19 +51,49 @@ public:
     void append_unseen(Value&& value) { cells_[size_++] = Cell::take(std::move(value)); }
     // The same for all the cells of an Array that has none yet, with room made for them.
     Error take_unseen(std::span<const Cell> cells);
+
+    // Most Arrays are small, and many live briefly: the elements that a rest formal gathers, a literal.
+    // Room for up to kFewCells comes from a free list, not from malloc; the capacity tells where the cells
+    // lie. A literal is evaluated straight into such room, which the Array then takes over.
+    static constexpr size_t kFewCells = 4;
+    static Cell* take_few_cells() { return static_cast<Cell*>(few_cells_.take()); }
+    static void give_few_cells(Cell* cells) { few_cells_.give(cells); }
+    // For an Array that has no cells yet: the room, from take_few_cells(), and the holds of its first
+    // `size` cells, which nobody has seen. An empty Array needs no room.
+    void take_few_unseen(Cell* cells, size_t size) {
+        cells_ = cells;
+        size_ = size;
+        capacity_ = cells ? kFewCells : 0;
+    }
     void replace(Object* owner, size_t index, Cell cell);
 
     void reset();
     void visit_held(const Visitor& visit);
     // For a death: empties the Array when releasing every element can neither be noticed nor set anything
-    // off, and otherwise changes nothing.
-    bool let_go_unobserved();
+    // off, and otherwise changes nothing. Such an element is a mere value, or an Array like this one that
+    // nothing else holds, which then dies in the same step. One look at the elements, then the release
+    // that reset() makes, in the same order, knowing what each element is. Without the shortcuts, the
+    // numbers in cells would need boxes.
+    bool let_go_unobserved() {
+        if (!runtime.shortcuts || !holds_only_unobserved(kLevelsSeen)) return false;
+        let_go_of_unobserved();
+        return true;
+    }
 
     // An Array passes its elements' change signals on, but listens to them only while it has listeners.
     // Elements nested too deep to be listened to all are refused.
     Error listened_to(Object* owner);
 
 private:
+    static inline Blocks<kFewCells * sizeof(Cell)> few_cells_;
+    // How many levels of Arrays within Arrays a death looks through for elements that let go unobserved.
+    // Those below die with the Array without a test of their own; deeper ones take the general road, whose
+    // deletions are counted against the nesting limit.
+    static constexpr int kLevelsSeen = 3;
+
+    static bool element_lets_go_unobserved(Object* element, int depth);
+    bool holds_only_unobserved(int depth);
+    void let_go_of_unobserved();
     static void arr_obj_chan_slot(zavkl_obj_t* element, int32_t code, void* array, void* user, void* data);
 
     Error append_generally(Object* owner, Value&& value);
@@ -88,6 +119,9 @@ struct Array {
 // cells are then left as they were, and only the Array's count. Only while the shortcuts hold, as then its
 // "init" is the built-in one. On an error the cells keep their holds.
 Result<Value> make_array_taking(std::span<Cell> cells);
+// The same for room from ArrayData::take_few_cells(), which the Array takes over with the holds of the
+// first `size` cells; null room for an empty Array.
+Value make_array_of_few(Cell* cells, size_t size);
 
 class Call;
 struct Function;

@@ -13,17 +13,16 @@ namespace zav {
 
 namespace {
 
-// Most Arrays are small, and many live briefly: the elements that a rest formal gathers, a literal. Room for
-// up to kFewCells comes from a free list, not from malloc; the capacity tells where the cells lie.
-constexpr size_t kFewCells = 4;
-Blocks<kFewCells * sizeof(Cell)> few_cells;
+[[gnu::always_inline]] inline ArrayData& elements_of(Object* array) {
+    return *std::launder(reinterpret_cast<ArrayData*>(array->payload));
+}
 
 }  // namespace
 
 Error ArrayData::reserve(size_t capacity) {
     if (capacity <= capacity_) return {};
     if (capacity <= kFewCells) {  // so the Array has no cells yet
-        cells_ = static_cast<Cell*>(few_cells.take());
+        cells_ = static_cast<Cell*>(few_cells_.take());
         capacity_ = kFewCells;
         return {};
     }
@@ -32,7 +31,7 @@ Error ArrayData::reserve(size_t capacity) {
     ZAV_TRY(zavkl_mem_realloc(capacity * sizeof(Cell), &block));
     if (was_few) {
         std::copy_n(cells_, size_, static_cast<Cell*>(block));
-        few_cells.give(cells_);
+        few_cells_.give(cells_);
     }
     os::prefer_huge_pages(block, capacity * sizeof(Cell));
     cells_ = static_cast<Cell*>(block);
@@ -43,7 +42,7 @@ Error ArrayData::reserve(size_t capacity) {
 Error ArrayData::take_unseen(std::span<const Cell> cells) {
     if (cells.empty()) return {};
     if (cells.size() <= kFewCells) {
-        cells_ = static_cast<Cell*>(few_cells.take());
+        cells_ = static_cast<Cell*>(few_cells_.take());
         capacity_ = kFewCells;
     } else {
         ZAV_TRY(reserve(cells.size()));
@@ -97,7 +96,7 @@ void ArrayData::reset() {
     const bool was_few = std::exchange(capacity_, 0) == kFewCells;
     for (const Cell& cell : old) cell.release();
     if (was_few) {
-        few_cells.give(old.data());
+        few_cells_.give(old.data());
     } else {
         std::free(old.data());
     }
@@ -109,16 +108,54 @@ void ArrayData::visit_held(const Visitor& visit) {
     }
 }
 
-// One look at the elements, then the release that reset() makes. Without the shortcuts, the numbers in
-// cells would need boxes.
-bool ArrayData::let_go_unobserved() {
-    if (!runtime.shortcuts) return false;
-    const bool unobserved = std::ranges::all_of(cells(), [](Cell& cell) {
-        Object* held = cell.is_boxed() ? cell.object() : nullptr;
-        return !held || lets_go_unobserved(held);
+// Whether an Array that holds this element may let go of it unobserved: it is a mere value, or an Array
+// in its block that nothing else holds or pins and that is nothing more, with only the built-in "fini"
+// methods, whose own elements let go so, `depth` levels down at most. A dead element is none of these.
+[[gnu::always_inline]] inline bool ArrayData::element_lets_go_unobserved(Object* element, int depth) {
+    if (is_mere_box(element)) return true;
+    if (element->inline_type != ZAV_DTYPE_ARRAY) return zav::lets_go_unobserved(element);
+    return depth > 0 && element->uses == 1 && element->pins == 0 && is_mere_holder(element) &&
+           elements_of(element).holds_only_unobserved(depth - 1);
+}
+
+bool ArrayData::holds_only_unobserved(int depth) {
+    return std::ranges::all_of(cells(), [depth](const Cell& cell) {
+        return !cell.is_boxed() || element_lets_go_unobserved(cell.boxed(), depth);
     });
-    if (unobserved) reset();
-    return unobserved;
+}
+
+// What holds_only_unobserved() found lets go here, as releasing it would let go of it: a box that nobody
+// else holds is freed, and so is an Array, after its own elements. Nothing here runs a script, so the cells
+// stay as they are while they are released.
+void ArrayData::let_go_of_unobserved() {
+    for (const Cell& cell : cells()) {
+        if (!cell.is_boxed()) continue;
+        Object* element = cell.boxed();
+        if (--element->uses > 0) continue;
+        if (element->plain != Kind::None) {
+            if (element->pins == 0) {
+                free_block(element);
+            } else {
+                element->marks |= Object::kTestPutOff;
+            }
+        } else if (element->inline_type == ZAV_DTYPE_ARRAY) {
+            ArrayData& elements = elements_of(element);
+            elements.let_go_of_unobserved();
+            elements.~ArrayData();
+            element->inline_type = 0;
+            free_block(element);
+        } else {
+            last_use_dropped(element);
+        }
+    }
+    const bool was_few = std::exchange(capacity_, 0) == kFewCells;
+    if (was_few) {
+        few_cells_.give(cells_);
+    } else {
+        std::free(cells_);
+    }
+    cells_ = nullptr;
+    size_ = 0;
 }
 
 // Releasing a dead object runs nothing; it only gives up the block.

@@ -334,13 +334,14 @@ void delete_unheld(Object* object) {
     delete_unheld<true>(object);
 }
 
-// For an object that nobody holds or pins.
+// For an object that nobody holds or pins. Neither a dead object nor one that C code keeps is freed
+// unobserved.
 [[gnu::noinline]] void object_dropped(Object* object) {
+    if (freed_unobserved(object)) return;
     if (object->dead()) return free_dead(object);
     const bool test_due = object->marks & Object::kTestPutOff;
     object->marks &= ~Object::kTestPutOff;
     if (object->flags & ZAV_OBJ_KEEP) return;
-    if (freed_unobserved(object)) return;
     if (test_due || goes_unobserved(object)) {
         delete_unheld(object);
     } else {
@@ -360,6 +361,10 @@ void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
 bool is_mere_value(const Object* object) {
     return is_mere_biginteger(object) || is_mere_constant(object) ||
            (object->inline_type == ZAV_DTYPE_STRING && is_mere_data(const_cast<Object*>(object)));
+}
+
+bool is_mere_holder(Object* object) {
+    return is_bare_holder(object) && !has_foreign_fini_of(object->klass);
 }
 
 Object* expose(Object* object) {

@@ -131,6 +131,10 @@ inline bool is_mere_box(const Object* object) {
 // A BigInteger, nil, true or false, or a String, with nothing more to it and only the built-in "fini".
 bool is_mere_value(const Object* object);
 
+// Whether the object is nothing but its block and its built-in data, and has no "fini" but the built-in
+// ones: its death shows only in what the data lets go of. Only while the shortcuts hold.
+bool is_mere_holder(Object* object);
+
 // Whether a holder can let go of the object unobserved: a number, a BigInteger, nil, true, false or a
 // String with nothing more to it. It is freed when the last of its holders and pins lets go, and neither
 // that nor a count that falls shows anywhere. An Array literal of locals, `[x, y]`, and one whose element

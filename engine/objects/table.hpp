@@ -58,6 +58,8 @@ public:
 
     [[gnu::always_inline]] Glimpse glimpse() const;
     bool is_boxed() const { return kind_ == Kind::Object; }
+    // The object of a boxed cell, dead or alive.
+    Object* boxed() const { return reinterpret_cast<Object*>(bits_); }
     bool holds_dead() const;
 
     // Ends this cell's hold, with a deletion test.

@@ -49,7 +49,10 @@ private:
 
     // A few plain items go straight into cells, as a call's arguments go into its formals, and the Array is
     // made after them, as on the general road: no list of values, no pins, and no box for a new number.
+    // Up to ArrayData::kFewCells of them are evaluated into the room that the Array then takes over.
     Value fill_cells(Parser& parser) {
+        const size_t count = list_.items.size();
+        if (count <= ArrayData::kFewCells) return fill_few_cells(parser, count);
         // Each cell is written before it counts, so none is initialised first.
         union Staged {
             Staged() {}
@@ -68,6 +71,18 @@ private:
             return raise(array.error(), at_, parser.func_name);
         }
         return std::move(array.value());
+    }
+
+    Value fill_few_cells(Parser& parser, size_t count) {
+        Cell* room = count > 0 ? ArrayData::take_few_cells() : nullptr;
+        for (size_t i = 0; i < count; ++i) {
+            if (Value failure; !evaluate_into(room[i], list_.items[i].node, parser, failure)) [[unlikely]] {
+                give_back({room, i});
+                ArrayData::give_few_cells(room);
+                return failure.is_raised() ? std::move(failure) : ExpressionList::missing_item(parser);
+            }
+        }
+        return make_array_of_few(room, count);
     }
 
     // The values of the cells become temporaries again, which die as the general road's would.
