@@ -86,18 +86,6 @@ bool meets_test(const Object* object) {
     return !observed;
 }
 
-// Whether some "fini" of the class is a script's or a plug-in's.
-[[gnu::always_inline]] inline bool has_foreign_fini_of(Object* klass) {
-    return living(klass) && lifecycle_of(klass).foreign_fini;
-}
-
-// Whether the object is nothing but its built-in data and may die. A deletion test may have been put off
-// for it.
-[[gnu::always_inline]] inline bool is_bare_holder(const Object* object) {
-    return runtime.shortcuts && is_bare(object) && !object->variables.has_storage() &&
-           !(object->marks & ~Object::kTestPutOff) && !(object->flags & ZAV_OBJ_KEEP);
-}
-
 // Built-in data that holds no object, a String's say, with nothing more to it and no "fini" but the
 // built-in ones: its death shows nowhere, whenever it comes. What freed_unobserved() finds, told without
 // a visit; Strings are made and dropped all the time.
@@ -361,10 +349,6 @@ void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
 bool is_mere_value(const Object* object) {
     return is_mere_biginteger(object) || is_mere_constant(object) ||
            (object->inline_type == ZAV_DTYPE_STRING && is_mere_data(const_cast<Object*>(object)));
-}
-
-bool is_mere_holder(Object* object) {
-    return is_bare_holder(object) && !has_foreign_fini_of(object->klass);
 }
 
 Object* expose(Object* object) {

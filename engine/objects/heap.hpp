@@ -1,6 +1,7 @@
 // The birth and death of objects, for the engine's own units.
 #pragma once
 
+#include "engine/dispatch/lookup.hpp"
 #include "engine/objects/blocks.hpp"
 #include "engine/objects/value.hpp"
 
@@ -131,9 +132,23 @@ inline bool is_mere_box(const Object* object) {
 // A BigInteger, nil, true or false, or a String, with nothing more to it and only the built-in "fini".
 bool is_mere_value(const Object* object);
 
+// Whether some "fini" of the class is a script's or a plug-in's.
+[[gnu::always_inline]] inline bool has_foreign_fini_of(Object* klass) {
+    return living(klass) && lifecycle_of(klass).foreign_fini;
+}
+
+// Whether the object is nothing but its built-in data and may die. A deletion test may have been put off
+// for it.
+[[gnu::always_inline]] inline bool is_bare_holder(const Object* object) {
+    return runtime.shortcuts && is_bare(object) && !object->variables.has_storage() &&
+           !(object->marks & ~Object::kTestPutOff) && !(object->flags & ZAV_OBJ_KEEP);
+}
+
 // Whether the object is nothing but its block and its built-in data, and has no "fini" but the built-in
 // ones: its death shows only in what the data lets go of. Only while the shortcuts hold.
-bool is_mere_holder(Object* object);
+[[gnu::always_inline]] inline bool is_mere_holder(Object* object) {
+    return is_bare_holder(object) && !has_foreign_fini_of(object->klass);
+}
 
 // Whether a holder can let go of the object unobserved: a number, a BigInteger, nil, true, false or a
 // String with nothing more to it. It is freed when the last of its holders and pins lets go, and neither
