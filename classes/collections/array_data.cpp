@@ -68,7 +68,10 @@ Error ArrayData::insert(Object* owner, size_t index, Value&& value) {
 
 Error ArrayData::append_generally(Object* owner, Value&& value) {
     const size_t end = cells().size();
-    if (end == capacity_) [[unlikely]] {
+    if (capacity_ == 0) {  // the first element of `[]`, which has no room yet
+        cells_ = take_few_cells();
+        capacity_ = kFewCells;
+    } else if (end == capacity_) [[unlikely]] {
         ZAV_TRY(grow());
     }
     ++size_;

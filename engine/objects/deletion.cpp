@@ -322,10 +322,8 @@ void delete_unheld(Object* object) {
     delete_unheld<true>(object);
 }
 
-// For an object that nobody holds or pins. Neither a dead object nor one that C code keeps is freed
-// unobserved.
-[[gnu::noinline]] void object_dropped(Object* object) {
-    if (freed_unobserved(object)) return;
+// For an object that nobody holds or pins and that is not freed unobserved.
+[[gnu::noinline]] void object_kept_or_deleted(Object* object) {
     if (object->dead()) return free_dead(object);
     const bool test_due = object->marks & Object::kTestPutOff;
     object->marks &= ~Object::kTestPutOff;
@@ -335,6 +333,13 @@ void delete_unheld(Object* object) {
     } else {
         list_as_unheld(object);
     }
+}
+
+// For an object that nobody holds or pins. Neither a dead object nor one that C code keeps is freed
+// unobserved. Apart from the rest, the commonest case needs none of its registers and stack.
+[[gnu::noinline]] void object_dropped(Object* object) {
+    if (freed_unobserved(object)) return;
+    object_kept_or_deleted(object);
 }
 
 void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
