@@ -72,6 +72,11 @@ private:
 // unboxed, and a local variable is shared by holding its object, boxed in place if need be, without a pin
 // on the way. False when the node raised or gave nothing; `failure` is then what it gave.
 [[gnu::always_inline]] inline bool evaluate_into(Cell& cell, Node* node, Parser& parser, Value& failure) {
+    if (node->shape == Node::Shape::Constant && runtime.shortcuts) {
+        // What evaluating it gives, a number, nil, true or false unboxed, without a call.
+        cell = Cell::of_number(static_cast<Constant*>(node)->glimpse(parser));
+        return true;
+    }
     if (node->makes_numbers && node->glimpse_depth > 0 && runtime.shortcuts) {
         if (const Glimpse number = node->glimpse(parser); number.is_number()) {
             cell = Cell::of_number(number);
