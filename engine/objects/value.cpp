@@ -23,9 +23,8 @@ zavkl_obj_t* class_of(Kind kind) {
     }
 }
 
-}  // namespace
-
-Object* box(Kind kind, uint64_t bits) {
+// Inline in both callers: sharing a local boxes it, in every call and literal that shares one.
+[[gnu::always_inline]] inline Object* make_box(Kind kind, uint64_t bits) {
     Object* object = new_object(as_object(class_of(kind)));
     if (kind == Kind::Integer || kind == Kind::Float) [[likely]] {
         object->inline_type = kind == Kind::Integer ? Integer::kType : Float::kType;
@@ -37,8 +36,14 @@ Object* box(Kind kind, uint64_t bits) {
     return object;
 }
 
+}  // namespace
+
+Object* box(Kind kind, uint64_t bits) {
+    return make_box(kind, bits);
+}
+
 void Cell::box() {
-    *this = hold(zav::box(kind_, bits_));
+    *this = hold(make_box(kind_, bits_));
 }
 
 // A script has given the value's class a "fini" since the value was stored.
