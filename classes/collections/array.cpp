@@ -198,10 +198,10 @@ Result<Value> make_array_taking(std::span<Cell> cells) {
     return array;
 }
 
-Value make_array_of_few(Cell* cells, size_t size) {
+Object* new_array_of_few(Cell* cells, size_t size) {
     Object* made = new_object(as_object(Array::klass()));
     attach_to_new<Array>(made)->take_few_unseen(cells, size);
-    return Value::of(made);
+    return made;
 }
 
 bool is_builtin_splat(const Function* function) {

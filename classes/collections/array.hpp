@@ -120,8 +120,11 @@ struct Array {
 // "init" is the built-in one. On an error the cells keep their holds.
 Result<Value> make_array_taking(std::span<Cell> cells);
 // The same for room from ArrayData::take_few_cells(), which the Array takes over with the holds of the
-// first `size` cells; null room for an empty Array.
-Value make_array_of_few(Cell* cells, size_t size);
+// first `size` cells; null room for an empty Array. The Array is neither held nor pinned.
+Object* new_array_of_few(Cell* cells, size_t size);
+inline Value make_array_of_few(Cell* cells, size_t size) {
+    return Value::of(new_array_of_few(cells, size));
+}
 
 class Call;
 struct Function;

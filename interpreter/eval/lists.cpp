@@ -35,13 +35,26 @@ public:
           at_(at),
           fills_cells_(list_.items.size() <= kMostCells &&
                        std::ranges::none_of(list_.items,
-                                            [](const auto& item) { return item.label || item.is_splat; })) {}
+                                            [](const auto& item) { return item.label || item.is_splat; })) {
+        if (fills_cells_ && list_.items.size() <= ArrayData::kFewCells) shape = Shape::FewCells;
+    }
 
     Value evaluate(Parser& parser) override {
         if (fills_cells_ && runtime.shortcuts && !list_.traced) return fill_cells(parser);
         ArgumentList items;
         if (Value failure; !list_.evaluate(parser, items, failure)) return failure;
         return or_raise(make_array_from(items.get()), at_, parser);
+    }
+
+    // For the shape FewCells: the Array straight into a cell that nobody has seen yet, which then holds
+    // it, as an item of an enclosing literal or a gathered argument, with no pin on the way.
+    bool fill_into(Cell& cell, Parser& parser, Value& failure) {
+        if (list_.traced) [[unlikely]] {
+            return evaluate_as_item(cell, this, parser, failure);
+        }
+        Object* array = make_of_few(parser, list_.items.size(), failure);
+        cell = Cell::hold(array);
+        return array;
     }
 
 private:
@@ -74,15 +87,24 @@ private:
     }
 
     Value fill_few_cells(Parser& parser, size_t count) {
+        Value failure;
+        Object* array = make_of_few(parser, count, failure);
+        return array ? Value::of(array) : std::move(failure);
+    }
+
+    // The new Array, neither held nor pinned; null when an item raised or gave nothing, and `failure` is
+    // then the exception.
+    [[gnu::always_inline]] Object* make_of_few(Parser& parser, size_t count, Value& failure) {
         Cell* room = count > 0 ? ArrayData::take_few_cells() : nullptr;
         for (size_t i = 0; i < count; ++i) {
-            if (Value failure; !evaluate_into(room[i], list_.items[i].node, parser, failure)) [[unlikely]] {
+            if (!evaluate_into(room[i], list_.items[i].node, parser, failure)) [[unlikely]] {
                 give_back({room, i});
                 ArrayData::give_few_cells(room);
-                return failure.is_raised() ? std::move(failure) : ExpressionList::missing_item(parser);
+                if (!failure.is_raised()) failure = ExpressionList::missing_item(parser);
+                return nullptr;
             }
         }
-        return make_array_of_few(room, count);
+        return new_array_of_few(room, count);
     }
 
     // The values of the cells become temporaries again, which die as the general road's would.
@@ -166,6 +188,10 @@ private:
 };
 
 }  // namespace
+
+bool fill_few_cells_into(Cell& cell, Node* literal, Parser& parser, Value& failure) {
+    return static_cast<ArrayLiteral*>(literal)->fill_into(cell, parser, failure);
+}
 
 void ArgumentList::grow_to(size_t capacity) {
     capacity_ = capacity;

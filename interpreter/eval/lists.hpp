@@ -67,10 +67,25 @@ private:
     return entry ? entry->cell.object() : nullptr;
 }
 
+// The general end of evaluate_into().
+[[gnu::always_inline]] inline bool evaluate_as_item(Cell& cell, Node* node, Parser& parser, Value& failure) {
+    Value value = node->evaluate(parser);
+    if (value.is_raised() || value.is_nothing()) [[unlikely]] {
+        failure = std::move(value);
+        return false;
+    }
+    cell = Cell::take(std::move(value));
+    return true;
+}
+
+// For a node of the shape FewCells, an Array literal of a few plain items: the same as evaluate_into().
+bool fill_few_cells_into(Cell& cell, Node* literal, Parser& parser, Value& failure);
+
 // Evaluates a value straight into a cell that nobody has seen yet, as DirectCall::bind() binds an argument
 // in a loop of its own, which the compiler keeps tighter: a new number that can be glimpsed goes in
-// unboxed, and a local variable is shared by holding its object, boxed in place if need be, without a pin
-// on the way. False when the node raised or gave nothing; `failure` is then what it gave.
+// unboxed, a local variable is shared by holding its object, boxed in place if need be, and a small Array
+// literal is held as it is made, without a pin on the way. False when the node raised or gave nothing;
+// `failure` is then what it gave.
 [[gnu::always_inline]] inline bool evaluate_into(Cell& cell, Node* node, Parser& parser, Value& failure) {
     if (node->shape == Node::Shape::Constant && runtime.shortcuts) {
         // What evaluating it gives, a number, nil, true or false unboxed, without a call.
@@ -89,13 +104,10 @@ private:
             return true;
         }
     }
-    Value value = node->evaluate(parser);
-    if (value.is_raised() || value.is_nothing()) [[unlikely]] {
-        failure = std::move(value);
-        return false;
+    if (node->shape == Node::Shape::FewCells && runtime.shortcuts) {
+        return fill_few_cells_into(cell, node, parser, failure);
     }
-    cell = Cell::take(std::move(value));
-    return true;
+    return evaluate_as_item(cell, node, parser, failure);
 }
 
 // Ends the hold of a cell that evaluate_into() filled, without the deletion test: the value is a temporary

@@ -43,7 +43,7 @@ public:
     // The nodes that parents deal with without a call: the two commonest operands, an empty branch, the
     // spread of an item list, a statement list whose statements a loop runs itself, and an element read
     // among local variables and literals.
-    enum class Shape : uint8_t { Other, Constant, Local, Nothing, Spread, Statements, Element };
+    enum class Shape : uint8_t { Other, Constant, Local, Nothing, Spread, Statements, Element, FewCells };
     Shape shape = Shape::Other;
 
     // How many levels a glimpse of this node goes down; 0 when it never succeeds.
