@@ -46,6 +46,9 @@ public:
     // is needed. Nothing where the call has to be made after all. Only for a routine that `glances`, while
     // the shortcuts hold.
     virtual Value glance(zav_parser_t& /*parser*/, zavkl_obj_t* /*self*/) { return {}; }
+    // What the glance shows, for a caller that only calculates with it: the same number, truth or nil, or
+    // the glimpse of the variable, which is not boxed for it. Nothing where the call has to be made.
+    virtual Glimpse glimpse(zav_parser_t& /*parser*/, zavkl_obj_t* /*self*/) { return {}; }
 
     size_t owners = 0;
     bool glances = false;

@@ -147,13 +147,35 @@ private:
 class MethodCall : public Node {
 public:
     MethodCall(Node* receiver, Name name, ExpressionList arguments, const Location& at)
-        : receiver_(receiver), arguments_(std::move(arguments)), message_(name, at) {}
+        : receiver_(receiver), arguments_(std::move(arguments)), message_(name, at) {
+        if (arguments_.items.empty()) glimpse_through({receiver});
+    }
 
     Value evaluate(Parser& parser) override {
         Value receiver = receiver_->evaluate(parser);
         if (receiver.is_raised()) return receiver;
         receiver.make_single();
         return send_to(parser, receiver);
+    }
+
+    // A call without arguments of a script method that is told at a glance, a getter or a calculation on
+    // its receiver's variables, as a parent that calculates with it sees it: no Value, and a variable is
+    // not boxed for it. Its glimpse is no new number, since a getter gives the variable's own object. A site
+    // that meets a method that has to be called stops looking, until a glance succeeds there again.
+    Glimpse glimpse(Parser& parser) override {
+        if (!glimpses_) return {};
+        const Glimpse receiver = look(receiver_, parser);
+        if (receiver.kind != Kind::Object) return {};
+        Object* self = receiver.object();
+        const Function* function = message_.find(key_of(self)).function;
+        const DirectCall::Plan* plan = direct_.plan_for(function, arguments_);
+        // A glance of a routine without formals leaves the glimpses of another's arguments as they are.
+        if (!plan || !plan->glances || !may_glance(*function) ||
+            !function->script->routine->formals.empty()) {
+            glimpses_ = false;
+            return {};
+        }
+        return function->script->routine->glimpse(parser, self);
     }
 
 protected:
@@ -191,6 +213,7 @@ private:
                                    const DirectCall::Plan& plan) {
         if (Value answer = DirectCall::glance(parser, arguments_, *method.function, receiver.object());
             !answer.is_nothing()) {
+            glimpses_ = true;
             return answer;
         }
         direct_.stop_glancing(plan);
@@ -228,6 +251,7 @@ private:
     ExpressionList arguments_;
     Message message_;
     DirectCall direct_;
+    bool glimpses_ = true;  // whether glimpse() may find a method told at a glance
 };
 
 // A call without arguments that answers a new Integer, which may therefore stay unboxed, and that a glimpse

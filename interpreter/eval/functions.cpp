@@ -49,6 +49,11 @@ public:
         return glance_at(*glance_, glances_field_, parser, self);
     }
 
+    Glimpse glimpse(Parser& parser, zavkl_obj_t* self) override {
+        const Override receiver(parser.self, self);
+        return glance_->glimpse(parser);
+    }
+
 private:
     Pool tree_pool_;
     Code code_;
