@@ -6,60 +6,6 @@
 namespace zav::eval {
 namespace {
 
-class Index final : public Node {
-public:
-    Index(Subscript subscript, const Location& at)
-        : subscript_(std::move(subscript)), message_(intern("[]"), at), of_leaves_(subscript_.of_leaves()) {
-        const auto [receiver, row, column] = subscript_.glimpsed_nodes();
-        glimpse_through({receiver, row, column});
-        if (of_leaves_) shape = Shape::Element;
-    }
-
-    Element find_among_leaves(Parser& parser) const { return subscript_.find_among_leaves(parser); }
-
-    // `array[index]` among local variables and literals is read without a call.
-    Value evaluate(Parser& parser) override {
-        if (of_leaves_ && runtime.shortcuts) {
-            if (Value element = subscript_.find_among_leaves(parser).get(); !element.is_nothing())
-                return element;
-        }
-        return evaluate_generally(parser);
-    }
-
-    Glimpse glimpse(Parser& parser) override {
-        if (of_leaves_) {
-            if (const Glimpse element = subscript_.find_among_leaves(parser).glimpse();
-                element.kind != Kind::None)
-                return element;
-        }
-        return subscript_.find(parser).glimpse();
-    }
-
-private:
-    [[gnu::noinline]] Value evaluate_generally(Parser& parser) {
-        if (can_glimpse()) {
-            if (Value element = subscript_.find(parser).get(); !element.is_nothing()) return element;
-        }
-        return call_method(parser);
-    }
-
-    [[gnu::noinline]] Value call_method(Parser& parser) {
-        Value receiver = subscript_.receiver->evaluate(parser);
-        if (receiver.is_raised()) return receiver;
-        receiver.make_single();
-        ArgumentList indices;
-        if (Value failure; !subscript_.indices.evaluate(parser, indices, failure)) return failure;
-        if (indices.get().empty())
-            return raise(ZavArgumentErrorClass, "No argument is given.", message_.location(), parser);
-        if (Value element = element_for(receiver, indices.get()).get(); !element.is_nothing()) return element;
-        return message_.send(parser, receiver, indices.get());
-    }
-
-    Subscript subscript_;
-    Message message_;
-    bool of_leaves_;  // the container and its one index are local variables or literals
-};
-
 class Attribute final : public Node {
 public:
     Attribute(Node* receiver, Name name, const Location& at)
@@ -94,8 +40,32 @@ private:
 
 }  // namespace
 
-Element element_among_leaves(Node* index, Parser& parser) {
-    return static_cast<Index*>(index)->find_among_leaves(parser);
+Glimpse Index::glimpse(Parser& parser) {
+    if (of_leaves_) {
+        if (const Glimpse element = subscript_.find_among_leaves(parser).glimpse();
+            element.kind != Kind::None)
+            return element;
+    }
+    return subscript_.find(parser).glimpse();
+}
+
+Value Index::evaluate_generally(Parser& parser) {
+    if (can_glimpse()) {
+        if (Value element = subscript_.find(parser).get(); !element.is_nothing()) return element;
+    }
+    return call_method(parser);
+}
+
+Value Index::call_method(Parser& parser) {
+    Value receiver = subscript_.receiver->evaluate(parser);
+    if (receiver.is_raised()) return receiver;
+    receiver.make_single();
+    ArgumentList indices;
+    if (Value failure; !subscript_.indices.evaluate(parser, indices, failure)) return failure;
+    if (indices.get().empty())
+        return raise(ZavArgumentErrorClass, "No argument is given.", message_.location(), parser);
+    if (Value element = element_for(receiver, indices.get()).get(); !element.is_nothing()) return element;
+    return message_.send(parser, receiver, indices.get());
 }
 
 Node* Compiler::index(const zav_ast_t& tree) {

@@ -56,8 +56,56 @@ private:
     Node* row_;
 };
 
+// `receiver[indices]`. Its parents read an element among local variables and literals in place, through
+// element_among_leaves() and look_at_operand(), rather than through a virtual call.
+class Index final : public Node {
+public:
+    Index(Subscript subscript, const Location& at)
+        : subscript_(std::move(subscript)), message_(intern("[]"), at), of_leaves_(subscript_.of_leaves()) {
+        const auto [receiver, row, column] = subscript_.glimpsed_nodes();
+        glimpse_through({receiver, row, column});
+        if (of_leaves_) shape = Shape::Element;
+    }
+
+    [[gnu::always_inline]] Element find_among_leaves(Parser& parser) const {
+        return subscript_.find_among_leaves(parser);
+    }
+
+    // `array[index]` among local variables and literals is read without a call.
+    Value evaluate(Parser& parser) override {
+        if (of_leaves_ && runtime.shortcuts) {
+            if (Value element = subscript_.find_among_leaves(parser).get(); !element.is_nothing())
+                return element;
+        }
+        return evaluate_generally(parser);
+    }
+
+    Glimpse glimpse(Parser& parser) override;
+
+private:
+    [[gnu::noinline]] Value evaluate_generally(Parser& parser);
+    [[gnu::noinline]] Value call_method(Parser& parser);
+
+    Subscript subscript_;
+    Message message_;
+    bool of_leaves_;  // the container and its one index are local variables or literals
+};
+
 // For a node of the shape Element: the element, where its container and index lie at their hints.
-Element element_among_leaves(Node* index, Parser& parser);
+[[gnu::always_inline]] inline Element element_among_leaves(Node* index, Parser& parser) {
+    return static_cast<Index*>(index)->find_among_leaves(parser);
+}
+
+// look() for an operand, which also reads an element among leaves in place. Where that element cannot be
+// had so, the node's own glimpse tries the general way.
+[[gnu::always_inline]] inline Glimpse look_at_operand(Node* node, Parser& parser) {
+    if (node->shape == Node::Shape::Element) {
+        if (const Glimpse element = element_among_leaves(node, parser).glimpse(); element.kind != Kind::None)
+            return element;
+        return node->glimpse(parser);
+    }
+    return look(node, parser);
+}
 
 // The element that evaluated indices pick in a built-in container, under the same conditions as
 // Subscript::find(): for an index that only a call could give, or a container that is no variable's.

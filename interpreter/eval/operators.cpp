@@ -176,6 +176,20 @@ public:
     }
 };
 
+// With an element among leaves on either side, as in `a[i] < b[j]` or `a[i] % 1000`: the element is read in
+// place, without the call of its node.
+template <uint32_t kOp>
+class BinaryOfElements final : public BinaryOf<kOp> {
+public:
+    using BinaryOf<kOp>::BinaryOf;
+
+    Glimpse glimpse(Parser& parser) override {
+        const Glimpse left = look_at_operand(this->left_, parser);
+        if (left.kind == Kind::None || left.kind == Kind::Object) return {};
+        return calculate<kOp>(left, look_at_operand(this->right_, parser));
+    }
+};
+
 // `text + "literal"`, `text << "literal"` and `text == "literal"` with the other comparisons.
 template <uint32_t kOp>
 class BinaryWithText final : public Binary {
@@ -470,6 +484,8 @@ Node* Compiler::binary(const zav_ast_t& tree) {
         }
         Node* right = required(operand);
         if (is_leaf(left) && is_leaf(right)) return make<BinaryOfLeaves<kOp>>(left, right, location_of(tree));
+        if (left->shape == Node::Shape::Element || right->shape == Node::Shape::Element)
+            return make<BinaryOfElements<kOp>>(left, right, location_of(tree));
         return make<BinaryOf<kOp>>(left, right, location_of(tree));
     });
 }
