@@ -40,12 +40,8 @@ private:
 
 }  // namespace
 
+// Also where an element among leaves does not lie at the hints.
 Glimpse Index::glimpse(Parser& parser) {
-    if (of_leaves_) {
-        if (const Glimpse element = subscript_.find_among_leaves(parser).glimpse();
-            element.kind != Kind::None)
-            return element;
-    }
     return subscript_.find(parser).glimpse();
 }
 
@@ -69,8 +65,9 @@ Value Index::call_method(Parser& parser) {
 }
 
 Node* Compiler::index(const zav_ast_t& tree) {
-    Node* receiver = required(tree.child1);
-    return make<Index>(Subscript(receiver, list(tree.child2)), location_of(tree));
+    Subscript subscript(required(tree.child1), list(tree.child2));
+    if (subscript.of_leaves()) return make<ElementAmongLeaves>(std::move(subscript), location_of(tree));
+    return make<Index>(std::move(subscript), location_of(tree));
 }
 
 Node* Compiler::attribute(const zav_ast_t& tree) {

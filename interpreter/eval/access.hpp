@@ -56,53 +56,65 @@ private:
     Node* row_;
 };
 
-// `receiver[indices]`. Its parents read an element among local variables and literals in place, through
-// element_among_leaves() and look_at_operand(), rather than through a virtual call.
-class Index final : public Node {
+// `receiver[indices]`.
+class Index : public Node {
 public:
     Index(Subscript subscript, const Location& at)
-        : subscript_(std::move(subscript)), message_(intern("[]"), at), of_leaves_(subscript_.of_leaves()) {
+        : subscript_(std::move(subscript)), message_(intern("[]"), at) {
         const auto [receiver, row, column] = subscript_.glimpsed_nodes();
         glimpse_through({receiver, row, column});
-        if (of_leaves_) shape = Shape::Element;
     }
 
-    [[gnu::always_inline]] Element find_among_leaves(Parser& parser) const {
-        return subscript_.find_among_leaves(parser);
+    Value evaluate(Parser& parser) override { return evaluate_generally(parser); }
+    Glimpse glimpse(Parser& parser) override;
+
+protected:
+    [[gnu::noinline]] Value evaluate_generally(Parser& parser);
+
+    Subscript subscript_;
+
+private:
+    [[gnu::noinline]] Value call_method(Parser& parser);
+
+    Message message_;
+};
+
+// `array[index]` among local variables and literals, the node of the shape Element. It is read without a
+// call, and its parents read it in place, through element_among_leaves() and look_at_operand().
+class ElementAmongLeaves final : public Index {
+public:
+    ElementAmongLeaves(Subscript subscript, const Location& at) : Index(std::move(subscript), at) {
+        shape = Shape::Element;
     }
 
-    // `array[index]` among local variables and literals is read without a call.
+    // Gives up where a variable does not lie where it did last time.
+    [[gnu::always_inline]] Element find(Parser& parser) const { return subscript_.find_among_leaves(parser); }
+
     Value evaluate(Parser& parser) override {
-        if (of_leaves_ && runtime.shortcuts) {
-            if (Value element = subscript_.find_among_leaves(parser).get(); !element.is_nothing())
-                return element;
+        if (runtime.shortcuts) {
+            if (Value element = find(parser).get(); !element.is_nothing()) return element;
         }
         return evaluate_generally(parser);
     }
 
-    Glimpse glimpse(Parser& parser) override;
-
-private:
-    [[gnu::noinline]] Value evaluate_generally(Parser& parser);
-    [[gnu::noinline]] Value call_method(Parser& parser);
-
-    Subscript subscript_;
-    Message message_;
-    bool of_leaves_;  // the container and its one index are local variables or literals
+    Glimpse glimpse(Parser& parser) override {
+        if (const Glimpse element = find(parser).glimpse(); element.kind != Kind::None) return element;
+        return Index::glimpse(parser);
+    }
 };
 
 // For a node of the shape Element: the element, where its container and index lie at their hints.
 [[gnu::always_inline]] inline Element element_among_leaves(Node* index, Parser& parser) {
-    return static_cast<Index*>(index)->find_among_leaves(parser);
+    return static_cast<ElementAmongLeaves*>(index)->find(parser);
 }
 
 // look() for an operand, which also reads an element among leaves in place. Where that element cannot be
-// had so, the node's own glimpse tries the general way.
+// had so, as for a variable of the scope that a closure was made in, it is looked for the general way.
 [[gnu::always_inline]] inline Glimpse look_at_operand(Node* node, Parser& parser) {
     if (node->shape == Node::Shape::Element) {
-        if (const Glimpse element = element_among_leaves(node, parser).glimpse(); element.kind != Kind::None)
-            return element;
-        return node->glimpse(parser);
+        auto* index = static_cast<ElementAmongLeaves*>(node);
+        if (const Glimpse element = index->find(parser).glimpse(); element.kind != Kind::None) return element;
+        return index->Index::glimpse(parser);
     }
     return look(node, parser);
 }

@@ -16,9 +16,13 @@ namespace {
     return flags & ZAV_OBJ_FALSE ? Kind::False : flags & ZAV_OBJ_NIL ? Kind::Nil : Kind::True;
 }
 
+[[gnu::noinline]] bool is_last_truthy(Value& list) {
+    return list.values().back().is_truthy();
+}
+
 // A value that is a list counts as its last element; its flow stays, in case it becomes the result.
-bool is_truthy(Value& value) {
-    return (value.kind() == Kind::List ? value.values().back() : value).is_truthy();
+[[gnu::always_inline]] inline bool is_truthy(Value& value) {
+    return value.kind() == Kind::List ? is_last_truthy(value) : value.is_truthy();
 }
 
 class Statements final : public Node {

@@ -77,7 +77,7 @@ protected:
     // that might let go of the Array. An element is shared, as its read would share it. False, with nothing
     // done, otherwise.
     bool appended_without_value(Parser& parser) {
-        if (appended_ == Appended::Generally || !left_->can_glimpse()) return false;
+        if (appended_ == Appended::Generally) return false;
         const Glimpse left = look(left_, parser);
         Object* container = left.kind == Kind::Object && !left.object()->extras ? left.object() : nullptr;
         ArrayData* array = container ? if_exactly<Array>(container) : nullptr;
@@ -133,6 +133,7 @@ public:
     BinaryOf(Node* left, Node* right, const Location& at) : Binary(kOp, left, right, at) {
         if (kOp == AST_TYPE_LSHIFT && right->makes_numbers) appended_ = Appended::Number;
         if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Element) appended_ = Appended::Element;
+        if (left->glimpse_depth == 0) appended_ = Appended::Generally;
     }
 
     Value evaluate(Parser& parser) final {
