@@ -218,12 +218,6 @@ private:
         return result.kind != Kind::None && store_number(entry, result) ? entry : nullptr;
     }
 
-    [[gnu::noinline]] Value update_and_drop(Parser& parser) {
-        Value operand = operator_.operand(parser, value_);
-        if (!operand.flow() && update_in_place(parser, operand.glimpse())) return {};
-        return update(parser, std::move(operand));
-    }
-
     Value update(Parser& parser, Value operand) {
         if (operand.is_raised()) return operand;
         Value held;
@@ -243,26 +237,57 @@ private:
     }
 
 protected:
+    [[gnu::noinline]] Value update_and_drop(Parser& parser) {
+        Value operand = operator_.operand(parser, value_);
+        if (!operand.flow() && update_in_place(parser, operand.glimpse())) return {};
+        return update(parser, std::move(operand));
+    }
+
     KeptPlace<P> place_;
     Node* value_;
     Operator operator_;
 };
 
-// `i += step` between a local variable and a leaf, with which nearly every loop ends. A variable that holds
-// its number in a box of its own has it overwritten there, as store_number() does, without finding the
-// variable again.
-class Step final : public UpdateVariable<LocalPlace> {
+// `x op= value` for a local variable, as a statement: the operator, known when the node is made, is
+// calculated in place rather than through the operator's calculation.
+template <uint32_t kOp>
+class LocalUpdate final : public UpdateVariable<LocalPlace> {
 public:
     using UpdateVariable::UpdateVariable;
 
     bool perform(Parser& parser, Value& leaving) override {
+        if (value_->can_glimpse()) {
+            const Glimpse operand = look(value_, parser);
+            Entry* entry = place_.find(parser).entry;
+            const Glimpse result = entry ? calculate<kOp>(entry->cell.glimpse(), operand) : Glimpse{};
+            if (result.kind != Kind::None && store_number(entry, result)) return false;
+        }
+        return leaves(update_and_drop(parser), leaving);
+    }
+};
+
+// `i += step` between a local variable and a leaf, with which nearly every loop ends. A variable that holds
+// its number in a box of its own has it overwritten there, as store_number() does, without finding the
+// variable again. The commonest step, an Integer literal, is known when the node is made.
+template <bool kByInteger>
+class Step final : public UpdateVariable<LocalPlace> {
+public:
+    Step(LocalPlace* place, Node* value, Operator op)
+        : UpdateVariable(place, value, op),
+          integer_(kByInteger ? static_cast<Constant*>(value)->value().integer() : 0) {}
+
+    bool perform(Parser& parser, Value& leaving) override {
         Entry* entry = place_.find_at_hint(parser);
         if (entry && runtime.shortcuts) {
-            const Glimpse sum = calculate<AST_TYPE_PLUS>(entry->cell.glimpse(), look_at_leaf(value_, parser));
+            const Glimpse step = kByInteger ? Glimpse::of(integer_) : look_at_leaf(value_, parser);
+            const Glimpse sum = calculate<AST_TYPE_PLUS>(entry->cell.glimpse(), step);
             if (sum.kind != Kind::None && store_number(entry, sum)) return false;
         }
         return UpdateVariable::perform(parser, leaving);
     }
+
+private:
+    int64_t integer_;
 };
 
 // ---- Elements
@@ -501,8 +526,15 @@ Node* Compiler::update(const zav_ast_t& tree) {
         case AST_TYPE_SCOPED_VAR:
             return with_place(target, [&]<typename P>(P* found) -> Node* {
                 if constexpr (std::is_same_v<P, LocalPlace>) {
+                    const bool by_integer = value->shape == Node::Shape::Constant &&
+                                            static_cast<Constant*>(value)->value().kind == Kind::Integer;
+                    if (tree.type == AST_TYPE_PLUS_ASGN && by_integer)
+                        return make<Step<true>>(found, value, op);
                     if (tree.type == AST_TYPE_PLUS_ASGN && is_leaf(value))
-                        return make<Step>(found, value, op);
+                        return make<Step<false>>(found, value, op);
+                    return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
+                        return make<LocalUpdate<kOp>>(found, value, op);
+                    });
                 }
                 return make<UpdateVariable<P>>(found, value, op);
             });

@@ -275,6 +275,8 @@ public:
 
     Glimpse glimpse(Parser&) override { return value_; }
 
+    Glimpse value() const { return value_; }
+
 private:
     Value instantiate_it(Parser& parser) const;
 
