@@ -248,12 +248,14 @@ protected:
     Operator operator_;
 };
 
-// `x op= value` for a local variable, as a statement: the operator, known when the node is made, is
-// calculated in place rather than through the operator's calculation.
-template <uint32_t kOp>
-class LocalUpdate final : public UpdateVariable<LocalPlace> {
+// `x op= value` or `@x op= value` as a statement: the operator, known when the node is made, is calculated
+// inline rather than through the operator's calculation.
+template <typename P, uint32_t kOp>
+class UpdateVariableBy final : public UpdateVariable<P> {
 public:
-    using UpdateVariable::UpdateVariable;
+    using UpdateVariable<P>::UpdateVariable;
+    using UpdateVariable<P>::value_;
+    using UpdateVariable<P>::place_;
 
     bool perform(Parser& parser, Value& leaving) override {
         if (value_->can_glimpse()) {
@@ -262,7 +264,7 @@ public:
             const Glimpse result = entry ? calculate<kOp>(entry->cell.glimpse(), operand) : Glimpse{};
             if (result.kind != Kind::None && store_number(entry, result)) return false;
         }
-        return leaves(update_and_drop(parser), leaving);
+        return Node::leaves(this->update_and_drop(parser), leaving);
     }
 };
 
@@ -381,19 +383,14 @@ private:
     bool of_leaves_;  // a literal into a subscript of leaves
 };
 
-class UpdateElement final : public Node {
+class UpdateElement : public Node {
 public:
     UpdateElement(ElementTarget target, Node* value, Operator op)
         : target_(std::move(target)), value_(value), operator_(op), reader_(intern("[]"), op.location()) {}
 
     Value evaluate(Parser& parser) override { return update(parser, operator_.operand(parser, value_)); }
 
-    bool perform(Parser& parser, Value& leaving) override {
-        if (value_->can_glimpse() && update_in_place(parser, look(value_, parser))) return false;
-        return update_evaluated(parser, leaving);
-    }
-
-private:
+protected:
     [[gnu::noinline]] bool update_evaluated(Parser& parser, Value& leaving) {
         Value operand = operator_.operand(parser, value_);
         if (!operand.flow() && update_in_place(parser, operand.glimpse())) return false;
@@ -429,8 +426,27 @@ private:
 
     ElementTarget target_;
     Node* value_;
+
+private:
     Operator operator_;
     Message reader_;
+};
+
+// `a[i] op= value` as a statement, with the operator, known when the node is made, calculated inline.
+template <uint32_t kOp>
+class UpdateElementBy final : public UpdateElement {
+public:
+    using UpdateElement::UpdateElement;
+
+    bool perform(Parser& parser, Value& leaving) override {
+        if (value_->can_glimpse()) {
+            const Glimpse operand = look(value_, parser);
+            const Element element = target_.find(parser);
+            const Glimpse result = calculate<kOp>(element.glimpse(), operand);
+            if (result.kind != Kind::None && element.store(result)) return false;
+        }
+        return update_evaluated(parser, leaving);
+    }
 };
 
 // ---- Attributes
@@ -532,14 +548,18 @@ Node* Compiler::update(const zav_ast_t& tree) {
                         return make<Step<true>>(found, value, op);
                     if (tree.type == AST_TYPE_PLUS_ASGN && is_leaf(value))
                         return make<Step<false>>(found, value, op);
+                }
+                if constexpr (std::is_same_v<P, LocalPlace> || std::is_same_v<P, InstancePlace>) {
                     return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
-                        return make<LocalUpdate<kOp>>(found, value, op);
+                        return make<UpdateVariableBy<P, kOp>>(found, value, op);
                     });
                 }
                 return make<UpdateVariable<P>>(found, value, op);
             });
         case AST_TYPE_AREF_LHS:
-            return make<UpdateElement>(ElementTarget(*this, target, op.location()), value, op);
+            return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
+                return make<UpdateElementBy<kOp>>(ElementTarget(*this, target, op.location()), value, op);
+            });
         case AST_TYPE_ATTR_LHS: return make<UpdateAttribute>(compile(&target), name_of(target), value, op);
         default: return impossible("Unexpected LHS in parser.");
     }
