@@ -83,7 +83,8 @@ Value store_again(Value& owner, const Place& place, Value value, const Location&
 template <typename P>
 class AssignVariable final : public Node {
 public:
-    AssignVariable(P* place, Node* value, const Location& at) : place_(*place), value_(value), at_(at) {}
+    AssignVariable(P* place, Node* value, const Location& at)
+        : place_(*place), value_(value), at_(at), source_(source_of(*value)) {}
 
     Value evaluate(Parser& parser) override {
         if (ends_function_ && parser.local_scope == scope_of_dropped_result) [[unlikely]] {
@@ -103,19 +104,35 @@ public:
     }
 
     bool perform(Parser& parser, Value& leaving) override {
-        if (value_->makes_numbers && value_->can_glimpse()) {
+        if (source_ == Source::Number) {
             // A truth or nil that is new goes in as a number does.
-            const Glimpse number = value_->glimpse(parser);
+            const Glimpse number = runtime.shortcuts ? value_->glimpse(parser) : Glimpse{};
             if (number.kind != Kind::None && number.kind <= Kind::Float &&
                 store_number(new_or_found(parser), number))
                 return false;
-        } else if (value_->shape == Shape::Local && runtime.shortcuts && assigned_from_local(parser)) {
+        } else if (source_ != Source::Other && runtime.shortcuts && shared_without_value(parser)) {
             return false;
         }
         return leaves(assign_and_drop(parser), leaving);
     }
 
 private:
+    // What the right side is, for an assignment without a Value.
+    enum class Source : uint8_t { Other, Number, Local, Element };
+
+    static Source source_of(const Node& value) {
+        if (value.makes_numbers && value.glimpse_depth > 0) return Source::Number;
+        if (value.shape == Shape::Local) return Source::Local;
+        return value.shape == Shape::Element ? Source::Element : Source::Other;
+    }
+
+    [[gnu::always_inline]] bool shared_without_value(Parser& parser) {
+        if (source_ == Source::Local) return assigned_from_local(parser);
+        // `x = a[i]` among local variables: x holds the element's object, boxed in place as reading it boxes
+        // it, without a Value and its pin. A vector's number and a missing element go the general way.
+        return place_.share(element_among_leaves(value_, parser).share(), parser);
+    }
+
     // A local or field that is new is made for the number, which its glimpse gave without running anything.
     [[gnu::always_inline]] Entry* new_or_found(Parser& parser) {
         if (Entry* entry = place_.find(parser).entry) [[likely]] {
@@ -191,6 +208,7 @@ private:
     KeptPlace<P> place_;
     Node* value_;
     Location at_;
+    Source source_;
     bool ends_function_ = false;  // its value is that of its function
 };
 

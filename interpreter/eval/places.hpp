@@ -130,6 +130,8 @@ public:
         return creates_ ? resolve(parser, held) : find(parser);
     }
 
+    bool share(Object* shared, Parser& parser) { return share_in(*this, shared, parser); }
+
 private:
     [[gnu::noinline]] Slot create_slowly(Parser& parser, Value& held) {
         if (const Slot slot = find_in(parser.local_scope); slot.entry) return slot;
