@@ -362,22 +362,47 @@ private:
 class AssignElement final : public Node {
 public:
     AssignElement(ElementTarget target, Node* value)
-        : target_(std::move(target)),
-          value_(value),
-          of_leaves_(value->shape == Shape::Constant && target_.of_leaves()) {}
+        : target_(std::move(target)), value_(value), source_(source_of(target_, *value)) {}
 
     Value evaluate(Parser& parser) override { return call_writer(parser, evaluate_or_nil(value_, parser)); }
 
     // `array[index] = literal` among local variables, as in a sieve, is done without a call.
     bool perform(Parser& parser, Value& leaving) override {
-        if (of_leaves_ && runtime.shortcuts) {
+        if (source_ == Source::Literal && runtime.shortcuts) {
             const Glimpse literal = static_cast<Constant*>(value_)->glimpse(parser);
             if (target_.find_among_leaves(parser).store(literal)) return false;
+        } else if (source_ != Source::Other && runtime.shortcuts && stored_shared(parser)) {
+            return false;
         }
         return perform_generally(parser, leaving);
     }
 
 private:
+    // What the right side is where the element lies among leaves, for a store without a call.
+    enum class Source : uint8_t { Other, Literal, Local, Element };
+
+    static Source source_of(const ElementTarget& target, const Node& value) {
+        if (!target.of_leaves()) return Source::Other;
+        if (value.shape == Shape::Constant) return Source::Literal;
+        if (value.shape == Shape::Local) return Source::Local;
+        return value.shape == Shape::Element ? Source::Element : Source::Other;
+    }
+
+    // `a[i] = x` and `a[i] = b[j]` among local variables, as in a swap: the element holds the object of x or
+    // of b[j], boxed in place as reading it boxes it, and a vector its number. False, with at most that box
+    // made, where the general road has to tell: nothing there, or a value that does not suit a vector.
+    [[gnu::noinline]] bool stored_shared(Parser& parser) {
+        Object* shared = nullptr;
+        if (source_ == Source::Element) {
+            shared = element_among_leaves(value_, parser).share();
+        } else if (Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser)) {
+            shared = source->cell.object();
+        }
+        if (!shared) return false;
+        Value value = Value::of(shared);
+        return target_.find_among_leaves(parser).store(value);
+    }
+
     [[gnu::noinline]] bool perform_generally(Parser& parser, Value& leaving) {
         // A glimpse has no effects, so the order of evaluation does not matter when both succeed.
         if (const Glimpse unboxed = glimpse_unboxed(value_, parser); unboxed.kind != Kind::None) {
@@ -398,7 +423,7 @@ private:
 
     ElementTarget target_;
     Node* value_;
-    bool of_leaves_;  // a literal into a subscript of leaves
+    Source source_;
 };
 
 class UpdateElement : public Node {
