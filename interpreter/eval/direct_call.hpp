@@ -7,6 +7,7 @@
 #include <array>
 
 #include "engine/dispatch/activation.hpp"
+#include "interpreter/eval/access.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/lists.hpp"
 #include "interpreter/eval/places.hpp"
@@ -56,7 +57,7 @@ public:
                                                const Function& function, zavkl_obj_t* self) {
         if (!may_glance(function)) return {};
         for (size_t place = 0; place < arguments.items.size(); ++place) {
-            glanced_arguments[place] = arguments.items[place].node->glimpse(parser);
+            glanced_arguments[place] = look_at_operand(arguments.items[place].node, parser);
             if (glanced_arguments[place].kind == Kind::None) return {};
         }
         if (!glance_at_defaults(*function.script, arguments.items.size())) return {};
