@@ -153,10 +153,15 @@ public:
         return Node::perform(parser, leaving);
     }
 
-    [[gnu::noinline]] Glimpse glimpse(Parser& parser) override {
-        const Glimpse left = look(left_, parser);
+    [[gnu::noinline]] Glimpse glimpse(Parser& parser) override { return glimpse_with<look>(parser); }
+
+protected:
+    // The glimpse, with each operand looked at by `kLook`.
+    template <Glimpse (*kLook)(Node*, Parser&)>
+    [[gnu::always_inline]] Glimpse glimpse_with(Parser& parser) {
+        const Glimpse left = kLook(left_, parser);
         if (left.kind == Kind::None || left.kind == Kind::Object) return {};
-        return calculate<kOp>(left, look(right_, parser));
+        return calculate<kOp>(left, kLook(right_, parser));
     }
 };
 
@@ -184,11 +189,7 @@ class BinaryOfElements final : public BinaryOf<kOp> {
 public:
     using BinaryOf<kOp>::BinaryOf;
 
-    Glimpse glimpse(Parser& parser) override {
-        const Glimpse left = look_at_operand(this->left_, parser);
-        if (left.kind == Kind::None || left.kind == Kind::Object) return {};
-        return calculate<kOp>(left, look_at_operand(this->right_, parser));
-    }
+    Glimpse glimpse(Parser& parser) override { return this->template glimpse_with<look_at_operand>(parser); }
 };
 
 // `text + "literal"`, `text << "literal"` and `text == "literal"` with the other comparisons.
