@@ -39,9 +39,9 @@ def measure(settings):
 
         print_heading("growth", "measured")
         heap = filled_array(million, "Object.new()")
-        # An Array that holds an Array leaves garbage for every iteration's sweep; one of numbers alone would
-        # die at once.
-        loop = repeat(10 * million, "[[i]]")
+        # An Array that holds an object leaves garbage for every iteration's sweep; one of numbers, or of
+        # Arrays of numbers, would die at once.
+        loop = repeat(10 * million, "[Object.new()]")
         empty, alone, only_heap, with_heap = seconds("", loop, heap, heap + loop)
         print_row("loop iteration with a million live objects / with none",
                   f"{(with_heap - only_heap) / (alone - empty):.2f}")
