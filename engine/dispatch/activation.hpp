@@ -12,6 +12,10 @@ inline constinit zavkl_stk_t main_scope_stack{&main_scope_node, 1};
 
 class Activation {
 public:
+    struct RunRoutine {
+        Value operator()(Routine& routine, zav_parser_t& parser) const { return routine.run(parser); }
+    };
+
     [[gnu::always_inline]] explicit Activation(const Function& function)
         : script_(function.script), captured_(function.captured), scope_(new_scope()) {}
     Activation(const Activation&) = delete;
@@ -34,15 +38,18 @@ public:
         return scope_->variables.add_copies(script_->routine->fresh_formals, name_bits);
     }
 
-    // Runs the body and ends the scope.
-    [[gnu::always_inline]] Value run(zav_parser_t& parser, const char* name, zavkl_obj_t* self) {
+    // Runs the body and ends the scope. The evaluator, which knows what its routines are, may run the body
+    // itself: `body` is called with the routine and the parser.
+    template <typename Body = RunRoutine>
+    [[gnu::always_inline]] Value run(zav_parser_t& parser, const char* name, zavkl_obj_t* self,
+                                     Body body = {}) {
         Value result = [&] {
             const bool leaves_body = (parser.in_class | parser.in_package) && parser.self != self;
             const Override receiver(parser.self, self);
             const Override function_name(parser.func_name, name);
             const Override local_scope(parser.local_scope, scope_);
             const Override scope_stack(parser.scope_stack, captured_ ? &captured_->stack : &main_scope_stack);
-            return leaves_body ? run_outside_body(parser) : script_->routine->run(parser);
+            return leaves_body ? run_outside_body(parser) : body(*script_->routine, parser);
         }();
         release_scope(std::exchange(scope_, nullptr));
         if (result.kind() >= Kind::Object) spare(result);

@@ -8,6 +8,7 @@
 #include "engine/core/package.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/direct_call.hpp"
+#include "interpreter/eval/routine.hpp"
 
 namespace zav::eval {
 namespace {
@@ -34,7 +35,7 @@ private:
                                                const DirectCall::Plan& plan) {
         Activation call(function);
         if (Value failure; !direct_.bind(parser, arguments_, plan, call, failure)) return failure;
-        return checked(call.run(parser, name_->c_str(), parser.self), parser);
+        return checked(call.run(parser, name_->c_str(), parser.self, RunInPlace{}), parser);
     }
 
     // The call's value at a glance, or else the call. A site that once had to make it stops looking.
@@ -242,7 +243,7 @@ private:
         }
         Value result = [&] {
             const MethodScope scope(parser, message_.name(), klass);
-            return call.run(parser, message_.name()->c_str(), self);
+            return call.run(parser, message_.name()->c_str(), self, RunInPlace{});
         }();
         if (result.is_raised()) leave_call({}, result, message_.location(), nullptr, parser);
         return result;
@@ -388,7 +389,7 @@ private:
         }
         Value result = [&] {
             const MethodScope scope(parser, name, klass);
-            return call.run(parser, name->c_str(), self.object());
+            return call.run(parser, name->c_str(), self.object(), RunInPlace{});
         }();
         if (result.is_raised()) leave_call({}, result, at_, name->c_str(), parser);
         return result;

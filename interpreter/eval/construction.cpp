@@ -8,6 +8,7 @@
 #include "engine/objects/construct.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/direct_call.hpp"
+#include "interpreter/eval/routine.hpp"
 
 namespace zav::eval {
 namespace {
@@ -62,7 +63,7 @@ private:
             Value result = [&] {
                 const MethodScope scope(parser, kInit, init.klass);
                 const Override dropped(scope_of_dropped_result, call.scope());
-                return call.run(parser, kInit->c_str(), instance.object());
+                return call.run(parser, kInit->c_str(), instance.object(), RunInPlace{});
             }();
             if (!result.is_raised()) [[likely]] {
                 initialised(klass, instance.object());

@@ -1,67 +1,39 @@
 // Defining functions, methods and blocks. The body is compiled once, with the code around it; each
 // evaluation of the definition only evaluates the default values and makes a Func.
 #include <algorithm>
-#include <zavxx/owners.hpp>
 
 #include "engine/core/package.hpp"
 #include "engine/native/border.hpp"
 #include "interpreter/eval/compiler.hpp"
+#include "interpreter/eval/routine.hpp"
 #include "interpreter/syntax/tree.hpp"
 
 namespace zav::eval {
+
+CompiledRoutine::CompiledRoutine(const zav_ast_t* body, std::vector<Formal> formal_list) {
+    // Traces show the tree itself, which therefore has to outlive its line.
+    if (Compiler::traced(body)) {
+        tree_pool_ = std::move(create_pool(ZavObjectsPool).value());
+        body = copy_tree(body, tree_pool_.get());
+    }
+    Compiler compiler(code_);
+    // A body without rescue, else or ensure does no more than yield nil in place of nothing.
+    yields_nil_ = body && Compiler::is_plain_body(*body);
+    body_ = compiler.required(yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements
+                                          : body);
+    body_->place_last_in_function(true);
+    set_formals(std::move(formal_list));
+    glance_ =
+        compiler.glance(yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements : body,
+                        formals, glances_field_, glances_at_return);
+    glances = glance_;
+
+    // A call shows in a trace as the evaluation of its bound formals, followed by that of the body.
+    static constexpr zav_ast_t kBoundFormal{AST_TYPE_FARG_BOUND};
+    for (size_t i = 0; i < formals.size(); ++i) body_ = compiler.after_trace(kBoundFormal, body_);
+}
+
 namespace {
-
-class CompiledRoutine final : public Routine {
-public:
-    CompiledRoutine(const zav_ast_t* body, std::vector<Formal> formal_list) {
-        // Traces show the tree itself, which therefore has to outlive its line.
-        if (Compiler::traced(body)) {
-            tree_pool_ = std::move(create_pool(ZavObjectsPool).value());
-            body = copy_tree(body, tree_pool_.get());
-        }
-        Compiler compiler(code_);
-        // A body without rescue, else or ensure does no more than yield nil in place of nothing.
-        yields_nil_ = body && Compiler::is_plain_body(*body);
-        body_ = compiler.required(
-            yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements : body);
-        body_->place_last_in_function(true);
-        set_formals(std::move(formal_list));
-        glance_ = compiler.glance(
-            yields_nil_ ? static_cast<const zav_ast_bodystmt_t*>(body->value)->statements : body, formals,
-            glances_field_, glances_at_return);
-        glances = glance_;
-
-        // A call shows in a trace as the evaluation of its bound formals, followed by that of the body.
-        static constexpr zav_ast_t kBoundFormal{AST_TYPE_FARG_BOUND};
-        for (size_t i = 0; i < formals.size(); ++i) body_ = compiler.after_trace(kBoundFormal, body_);
-    }
-
-    // A body that gives nothing yields nil, but not to the "init" whose result is dropped unseen.
-    Value run(Parser& parser) override {
-        Value result = body_->evaluate(parser);
-        if (result.is_nothing() && yields_nil_ && parser.local_scope != scope_of_dropped_result) {
-            result.make_single();
-        }
-        return result;
-    }
-
-    Value glance(Parser& parser, zavkl_obj_t* self) override {
-        return glance_at(*glance_, glances_field_, parser, self);
-    }
-
-    Glimpse glimpse(Parser& parser, zavkl_obj_t* self) override {
-        const Override receiver(parser.self, self);
-        return glance_->glimpse(parser);
-    }
-
-private:
-    Pool tree_pool_;
-    Code code_;
-    Node* body_;
-    bool yields_nil_;
-    Node* glance_ = nullptr;  // the body again, for Routine::glance
-    bool glances_field_ = false;
-};
 
 // Yields a new Func that is bound to nothing.
 class Block final : public Node {
