@@ -14,22 +14,6 @@
 namespace zav::eval {
 namespace {
 
-// A formal in a glance: the glimpse of its argument. Glances are only glimpsed.
-class GlancedFormal final : public Node {
-public:
-    explicit GlancedFormal(size_t place) : place_(place) { glimpse_depth = 1; }
-
-    Value evaluate(Parser& parser) override {
-        const Glimpse seen = glimpse(parser);
-        return seen.kind == Kind::Object ? Value::of(seen.object()) : Value::unboxed(seen);
-    }
-
-    Glimpse glimpse(Parser&) override { return glanced_arguments[place_]; }
-
-private:
-    size_t place_;
-};
-
 const zav_ast_t* variable_read(const zav_ast_t& tree) {
     const zav_ast_t* variable = tree.type == AST_TYPE_VARREF ? tree.child1 : nullptr;
     return variable && variable->type == AST_TYPE_VAR ? variable : nullptr;

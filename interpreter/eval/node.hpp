@@ -41,9 +41,19 @@ public:
     virtual void place_last_in_function(bool /*value_too*/) {}
 
     // The nodes that parents deal with without a call: the two commonest operands, an empty branch, the
-    // spread of an item list, a statement list whose statements a loop runs itself, and an element read
-    // among local variables and literals.
-    enum class Shape : uint8_t { Other, Constant, Local, Nothing, Spread, Statements, Element, FewCells };
+    // spread of an item list, a statement list whose statements a loop runs itself, an element read among
+    // local variables and literals, and a formal of a glance.
+    enum class Shape : uint8_t {
+        Other,
+        Constant,
+        Local,
+        Nothing,
+        Spread,
+        Statements,
+        Element,
+        FewCells,
+        Glanced
+    };
     Shape shape = Shape::Other;
 
     // How many levels a glimpse of this node goes down; 0 when it never succeeds.

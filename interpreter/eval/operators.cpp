@@ -192,6 +192,18 @@ public:
     Glimpse glimpse(Parser& parser) override { return this->template glimpse_with<look_at_operand>(parser); }
 };
 
+// Between the formals and literals of a glance, as in `a % 1000` or `x * x`: the arguments' glimpses are read
+// in place, without the call of each formal's node.
+template <uint32_t kOp>
+class BinaryOfGlancedLeaves final : public BinaryOf<kOp> {
+public:
+    using BinaryOf<kOp>::BinaryOf;
+
+    Glimpse glimpse(Parser& parser) override {
+        return this->template glimpse_with<look_at_glanced_leaf>(parser);
+    }
+};
+
 // `text + "literal"`, `text << "literal"` and `text == "literal"` with the other comparisons.
 template <uint32_t kOp>
 class BinaryWithText final : public Binary {
@@ -486,6 +498,8 @@ Node* Compiler::binary(const zav_ast_t& tree) {
         }
         Node* right = required(operand);
         if (is_leaf(left) && is_leaf(right)) return make<BinaryOfLeaves<kOp>>(left, right, location_of(tree));
+        if (is_glanced_leaf(left) && is_glanced_leaf(right))
+            return make<BinaryOfGlancedLeaves<kOp>>(left, right, location_of(tree));
         if (left->shape == Node::Shape::Element || right->shape == Node::Shape::Element)
             return make<BinaryOfElements<kOp>>(left, right, location_of(tree));
         return make<BinaryOf<kOp>>(left, right, location_of(tree));

@@ -286,6 +286,25 @@ private:
     Location at_;
 };
 
+// A formal in a glance (Routine::glance): the glimpse of its argument. Glances are only glimpsed.
+class GlancedFormal final : public Node {
+public:
+    explicit GlancedFormal(size_t place) : place_(place) {
+        glimpse_depth = 1;
+        shape = Shape::Glanced;
+    }
+
+    Value evaluate(Parser& parser) override {
+        const Glimpse seen = glimpse(parser);
+        return seen.kind == Kind::Object ? Value::of(seen.object()) : Value::unboxed(seen);
+    }
+
+    Glimpse glimpse(Parser&) override { return glanced_arguments[place_]; }
+
+private:
+    size_t place_;
+};
+
 inline bool is_leaf(const Node* node) {
     return node->shape == Node::Shape::Local || node->shape == Node::Shape::Constant;
 }
@@ -295,6 +314,17 @@ inline bool is_leaf(const Node* node) {
     if (leaf->shape == Node::Shape::Constant) return static_cast<Constant*>(leaf)->glimpse(parser);
     const Entry* entry = static_cast<Read<LocalPlace>*>(leaf)->place().find_at_hint(parser);
     return entry ? entry->cell.glimpse() : Glimpse{};
+}
+
+// The leaves of a calculation in a glance: its formals and literals.
+inline bool is_glanced_leaf(const Node* node) {
+    return node->shape == Node::Shape::Glanced || node->shape == Node::Shape::Constant;
+}
+
+// Like look() for such a leaf, without a call.
+[[gnu::always_inline]] inline Glimpse look_at_glanced_leaf(Node* leaf, Parser& parser) {
+    if (leaf->shape == Node::Shape::Glanced) return static_cast<GlancedFormal*>(leaf)->glimpse(parser);
+    return static_cast<Constant*>(leaf)->glimpse(parser);
 }
 
 [[gnu::always_inline]] inline Glimpse look(Node* node, Parser& parser) {
