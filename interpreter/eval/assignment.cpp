@@ -117,6 +117,8 @@ public:
     }
 
 private:
+    static constexpr bool kIsField = std::is_same_v<P, InstancePlace> || std::is_same_v<P, ClassPlace>;
+
     // What the right side is, for an assignment without a Value.
     enum class Source : uint8_t { Other, Number, Local, Element };
 
@@ -135,6 +137,9 @@ private:
 
     // A local or field that is new is made for the number, which its glimpse gave without running anything.
     [[gnu::always_inline]] Entry* new_or_found(Parser& parser) {
+        if constexpr (kIsField) {
+            return place_.entry_quietly(parser);
+        }
         if (Entry* entry = place_.find(parser).entry) [[likely]] {
             return entry;
         }

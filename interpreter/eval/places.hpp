@@ -183,15 +183,36 @@ public:
         return resolve_slowly(owner, parser, held);
     }
 
-    Slot resolve_quietly(Parser& parser) override {
-        Value held;
-        return parser.*kOwner && creates_ ? resolve(parser, held) : find(parser);
+    [[gnu::always_inline]] Slot resolve_quietly(Parser& parser) override {
+        return {as_object(parser.*kOwner), entry_quietly(parser)};
+    }
+
+    // The variable, made if it is new and this is an assignment's target; null where there is no owner, or
+    // no such variable to read. As resolve() does it, but without a Value for what it never raises.
+    [[gnu::always_inline]] Entry* entry_quietly(Parser& parser) {
+        Object* owner = as_object(parser.*kOwner);
+        if (!owner) [[unlikely]] {
+            return nullptr;
+        }
+        if (Entry* entry = owner->variables.at_hint(name_, hint_)) [[likely]] {
+            return entry;
+        }
+        if (Entry* entry = creates_ ? owner->variables.add_at_end(name_, hint_) : nullptr) return entry;
+        return entry_slowly(owner);
     }
 
     bool share(Object* shared, Parser& parser) { return share_in(*this, shared, parser); }
     bool copy(Cell unboxed, Parser& parser) { return copy_in(*this, unboxed, parser); }
 
 private:
+    [[gnu::noinline]] Entry* entry_slowly(Object* owner) {
+        if (Entry* entry = find_in(owner).entry) return entry;
+        if (!creates_) return nullptr;
+        Entry* entry = &owner->variables.add(name_, Cell());
+        hint_ = static_cast<uint32_t>(entry - owner->variables.first());
+        return entry;
+    }
+
     [[gnu::noinline]] Slot resolve_slowly(Object* owner, Parser& parser, Value& held) {
         if (const Slot slot = find_in(owner); slot.entry) return slot;
         const Slot slot = resolve_missing(owner, parser, held);
