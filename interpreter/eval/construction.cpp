@@ -22,12 +22,39 @@ public:
         Value receiver = receiver_->evaluate(parser);
         if (receiver.is_raised()) return receiver;
         receiver.make_single();
-        const Found init = script_init(receiver, message_.find(key_of(receiver)));
+        const Found init = known_init(receiver);
         const DirectCall::Plan* plan = direct_.plan_for(init.function, arguments_);
         return plan ? construct(parser, receiver, init, *plan) : send(parser, receiver);
     }
 
 private:
+    // What script_init() found for a receiver, good while the epoch lasts: a change of methods raises it,
+    // and so does the death of a class whose "init" was looked up. The receiver's own class decides which
+    // "new" it has, and changes without that.
+    struct KnownInit {
+        const Object* receiver = nullptr;
+        const Object* klass = nullptr;
+        uint64_t epoch = 0;
+        Found init;
+    };
+
+    [[gnu::always_inline]] Found known_init(Value& receiver) {
+        const Object* object = receiver.kind() == Kind::Object ? receiver.object() : nullptr;
+        if (object && object == known_.receiver && object->klass == known_.klass &&
+            runtime.epoch == known_.epoch) [[likely]] {
+            return known_.init;
+        }
+        return learn_init(receiver);
+    }
+
+    [[gnu::noinline]] Found learn_init(Value& receiver) {
+        const Found init = script_init(receiver, message_.find(key_of(receiver)));
+        if (receiver.kind() == Kind::Object) {
+            known_ = {receiver.object(), receiver.object()->klass, runtime.epoch, init};
+        }
+        return init;
+    }
+
     // The "init" that the built-in "new" would run, if it is a script's; else nothing.
     static Found script_init(Value& receiver, const Found& method) {
         if (!method.function || method.function->builtin != new_instance) return {};
@@ -80,6 +107,7 @@ private:
     ExpressionList arguments_;
     Message message_;
     DirectCall direct_;
+    KnownInit known_;
 };
 
 }  // namespace
