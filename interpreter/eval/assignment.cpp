@@ -84,7 +84,11 @@ template <typename P>
 class AssignVariable final : public Node {
 public:
     AssignVariable(P* place, Node* value, const Location& at)
-        : place_(*place), value_(value), at_(at), source_(source_of(*value)) {}
+        : place_(*place), value_(value), at_(at), source_(source_of(*value)) {
+        if constexpr (std::is_same_v<P, InstancePlace>) {
+            if (FieldStore store; describe(store)) shape = Shape::FieldStore;
+        }
+    }
 
     Value evaluate(Parser& parser) override {
         if (ends_function_ && parser.local_scope == scope_of_dropped_result) [[unlikely]] {
@@ -92,6 +96,19 @@ public:
             return perform(parser, leaving) ? std::move(leaving) : Value();
         }
         return assign_and_keep(parser, evaluate_or_nil(value_, parser));
+    }
+
+    // `@x = y` or `@x = literal`, for describes_field_store().
+    bool describe(FieldStore& store) const {
+        if (!place_.creates()) return false;
+        store = {place_.name(), nullptr, {}};
+        if (value_->shape == Shape::Local) {
+            store.local = static_cast<Read<LocalPlace>*>(value_)->place().name();
+            return true;
+        }
+        if (value_->shape != Shape::Constant) return false;
+        store.literal = static_cast<Constant*>(value_)->value();
+        return store.literal.kind != Kind::None && store.literal.kind < Kind::Object;
     }
 
     // Finding these places runs nothing, so after the value only the store is left of the function: a
@@ -563,6 +580,11 @@ private:
 };
 
 }  // namespace
+
+bool describes_field_store(Node* statement, FieldStore& store) {
+    if (statement->shape != Node::Shape::FieldStore) return false;
+    return static_cast<const AssignVariable<InstancePlace>*>(statement)->describe(store);
+}
 
 Node* Compiler::assignment(const zav_ast_t& tree) {
     const zav_ast_t& target = *tree.child1;

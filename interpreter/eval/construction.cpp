@@ -4,9 +4,15 @@
 // built-in would: the arguments go straight into the scope of "init", as for any direct call, the object
 // is made after them, and "init" runs on it under the same names, with the same wrapping of what it
 // raises. Any other "new" or "init", and every call while the shortcuts are off, is sent as a message.
+//
+// An "init" that does no more than give the object its formals and literals, `@x = x` and `@count = 0`,
+// the node does itself, once the arguments are bound: each formal's value goes from its variable into the
+// field, as the assignment would have shared it and the end of the call let go of it, and each literal
+// goes in unboxed, as the assignment would have stored it. Nothing runs in between that could tell.
 #include "engine/core/package.hpp"
 #include "engine/objects/construct.hpp"
 #include "interpreter/eval/compiler.hpp"
+#include "interpreter/eval/control.hpp"
 #include "interpreter/eval/direct_call.hpp"
 #include "interpreter/eval/routine.hpp"
 
@@ -64,6 +70,73 @@ private:
         return init.function && init.function->script ? init : Found{};
     }
 
+    // What an "init" of field stores alone does, for the routine with the serial: for each field in turn,
+    // the formal whose value it takes or, where there is none, the literal.
+    struct Told {
+        static constexpr size_t kMost = kMostInBlock;
+        static constexpr uint8_t kLiteral = 0xff;
+        uint64_t routine = 0;
+        uint8_t count = 0;  // none where the body is anything else
+        std::array<Name, kMost> fields{};
+        std::array<uint8_t, kMost> formals{};
+        std::array<Glimpse, kMost> literals{};
+    };
+
+    const Told& told_for(const Script& script) {
+        if (script.routine->serial != told_.routine) [[unlikely]] {
+            tell(script);
+        }
+        return told_;
+    }
+
+    // Each formal at most once, so that no two fields could share a number that one of them boxed.
+    [[gnu::noinline]] void tell(const Script& script) {
+        told_ = {.routine = script.routine->serial};
+        Told told = told_;
+        Node* const body = static_cast<CompiledRoutine&>(*script.routine).body();
+        const std::span<Node* const> statements = statements_of(body);
+        if (statements.size() > Told::kMost) return;
+        const std::vector<Formal>& formals = script.routine->formals;
+        uint64_t taken = 0;
+        for (Node* statement : statements) {
+            FieldStore store;
+            if (!describes_field_store(statement, store)) return;
+            const auto fields = std::span(told.fields).first(told.count);
+            if (std::ranges::find(fields, store.field) != fields.end()) return;
+            uint8_t formal = Told::kLiteral;
+            if (store.local) {
+                const auto found = std::ranges::find(formals, store.local, &Formal::name);
+                const auto place = static_cast<size_t>(found - formals.begin());
+                if (found == formals.end() || place >= 64 || (taken >> place & 1)) return;
+                taken |= uint64_t{1} << place;
+                formal = static_cast<uint8_t>(place);
+            }
+            told.fields[told.count] = store.field;
+            told.formals[told.count] = formal;
+            told.literals[told.count++] = store.literal;
+        }
+        told_ = told;
+    }
+
+    // Whether each formal that a field takes holds a value, as reading it needs.
+    static bool can_give(const Told& told, const Entry* formals) {
+        for (size_t i = 0; i < told.count; ++i) {
+            if (told.formals[i] != Told::kLiteral &&
+                formals[told.formals[i]].cell.glimpse().kind == Kind::None)
+                return false;
+        }
+        return true;
+    }
+
+    static void give_fields(const Told& told, Entry* formals, Object* instance) {
+        for (size_t i = 0; i < told.count; ++i) {
+            const uint8_t formal = told.formals[i];
+            const Cell cell = formal == Told::kLiteral ? Cell::of_number(told.literals[i])
+                                                       : std::exchange(formals[formal].cell, Cell());
+            instance->variables.add(told.fields[i], cell);
+        }
+    }
+
     Value send(Parser& parser, Value& receiver) {
         ArgumentList arguments;
         if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
@@ -88,6 +161,15 @@ private:
         {
             Value instance = allocate_instance(klass);
             Value result = [&] {
+                const Told& told = told_for(call.script());
+                Entry* formals = call.scope()->variables.first();
+                // In a class or package body, run() would run the body as that of another receiver.
+                if (told.count && !(parser.in_class | parser.in_package) && can_give(told, formals)) {
+                    return call.run(parser, kInit->c_str(), instance.object(), [&](Routine&, Parser&) {
+                        give_fields(told, formals, instance.object());
+                        return Value();
+                    });
+                }
                 const MethodScope scope(parser, kInit, init.klass);
                 const Override dropped(scope_of_dropped_result, call.scope());
                 return call.run(parser, kInit->c_str(), instance.object(), RunInPlace{});
@@ -108,6 +190,7 @@ private:
     Message message_;
     DirectCall direct_;
     KnownInit known_;
+    Told told_;
 };
 
 }  // namespace

@@ -244,6 +244,11 @@ private:
 
 }  // namespace
 
+std::span<Node* const> statements_of(Node* const& body) {
+    if (body->shape == Node::Shape::Statements) return static_cast<const Statements*>(body)->all();
+    return {&body, 1};
+}
+
 Node* Compiler::statements(const zav_ast_t& tree) {
     std::vector<Node*> nodes;
     for (const zav_ast_t* statement : elements_of(&tree)) nodes.push_back(required(statement));

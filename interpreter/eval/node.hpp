@@ -42,7 +42,8 @@ public:
 
     // The nodes that parents deal with without a call: the two commonest operands, an empty branch, the
     // spread of an item list, a statement list whose statements a loop runs itself, an element read among
-    // local variables and literals, and a formal of a glance.
+    // local variables and literals, a formal of a glance, and `@x = y` or `@x = literal` (see
+    // describes_field_store).
     enum class Shape : uint8_t {
         Other,
         Constant,
@@ -52,7 +53,8 @@ public:
         Statements,
         Element,
         FewCells,
-        Glanced
+        Glanced,
+        FieldStore
     };
     Shape shape = Shape::Other;
 

@@ -164,6 +164,8 @@ class FieldPlace final : public Place {
 public:
     using Place::Place;
 
+    bool creates() const { return creates_; }
+
     [[gnu::always_inline]] Slot find(Parser& parser) override {
         return parser.*kOwner ? find_in(parser.*kOwner) : Slot{};
     }
@@ -231,6 +233,17 @@ private:
 
 using InstancePlace = FieldPlace<&Parser::self>;
 using ClassPlace = FieldPlace<&Parser::current_class>;
+
+// `@x = y` where y is a plain name, or `@x = literal` with a number, nil, true or false: a statement of the
+// kind that an "init" which does nothing else is made of.
+struct FieldStore {
+    Name field = nullptr;
+    Name local = nullptr;  // y, or null for a literal
+    Glimpse literal;
+};
+
+// Whether the statement is such an assignment; if so, `store` tells which.
+bool describes_field_store(Node* statement, FieldStore& store);
 
 // How a node keeps its place: the two common kinds inside itself, where they are called directly.
 template <typename P>

@@ -27,6 +27,9 @@ public:
 
     Value run(Parser& parser) override { return run_here(parser); }
 
+    // What run_here() evaluates, for a caller that can tell what it does.
+    Node* body() const { return body_; }
+
     Value glance(Parser& parser, zavkl_obj_t* self) override {
         return glance_at(*glance_, glances_field_, parser, self);
     }
