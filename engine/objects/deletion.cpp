@@ -275,6 +275,42 @@ bool is_plain(Object* object) {
     unpin(object);
 }
 
+// Whether a plain instance of a script class that is let go of runs no script itself: no "fini" but the
+// built-in ones, nothing of C's. What its death sets off in turn is its own death's affair.
+[[gnu::always_inline]] inline bool is_plain_instance(Object* object) {
+    return !object->inline_type && !object->flags && !object->marks && is_plain_but_for_marks(object);
+}
+
+[[gnu::noinline]] void plain_instance_dropped(Object* object);
+
+// Ends a hold on `held` if that can run no script by itself, and says whether it did: the object keeps
+// holders or pins, or it dies as a mere value, a plain instance or an Array with nothing more to it.
+// The commonest deaths are taken straight to where last_use_dropped() would lead.
+[[gnu::always_inline]] inline bool let_go_quietly(Object* held) {
+    if (held->uses > 1 || held->pins > 0) {
+        release(held);
+    } else if (is_mere_box(held)) {
+        free_block(held);
+    } else if (is_plain_instance(held)) {
+        --held->uses;
+        plain_instance_dropped(held);
+    } else if (held->inline_type == ZAV_DTYPE_ARRAY ? is_mere_holder(held) : lets_go_unobserved(held)) {
+        release(held);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The death of a plain instance that nobody can reach. Its variables usually lie in its block and hold
+// what lets go without a script: they are released in one pass, first to last as clear() would, and
+// the block is freed; nothing can tell, as nobody can see the object half emptied. The general deletion
+// takes over at the first variable whose release could run a script.
+void delete_plain_instance(Object* object) {
+    if (!ZavDebugVardel && object->variables.release_quietly(let_go_quietly)) return free_block(object);
+    delete_plain(object);
+}
+
 // Whether a plain object that nobody holds can be deleted now rather than by the next sweep: nothing that it
 // holds shows when it lets go, so nothing can tell the two apart. A temporary object with numbers in its
 // variables, `Point.new(x, y).norm()`, dies so.
@@ -283,7 +319,8 @@ bool goes_unobserved(Object* object) {
            object->variables.holds_only(lets_go_unobserved);
 }
 
-// For an object that meets the test and is not pinned. `kPlain` when the caller has found it plain.
+// For an object that meets the test and is not pinned. `kPlain` when the caller has found it a plain
+// instance that nobody can reach.
 template <bool kPlain = false>
 void delete_unheld(Object* object) {
     if (nested_deletions == 0) last_serial_before_deletions = heap.last_serial;
@@ -295,7 +332,9 @@ void delete_unheld(Object* object) {
 
     const size_t first_postponed = postponed.size();
     ++nested_deletions;
-    if (kPlain || is_plain(object)) {
+    if (kPlain) {
+        delete_plain_instance(object);
+    } else if (is_plain(object)) {
         delete_plain(object);
     } else if (Error error = delete_object(object)) {
         report(error);

@@ -108,6 +108,15 @@ Cell Table::unlink(Entry& entry) {
     return entry.cell;
 }
 
+// The first `count` entries were released without being unlinked: they become gaps.
+void Table::forget_released(ptrdiff_t count) {
+    for (Entry& entry : std::span(storage_->entries(), static_cast<size_t>(count))) {
+        if (!entry.name) continue;
+        entry.name = nullptr;
+        ++storage_->gaps;
+    }
+}
+
 void Table::clear_storage() {
     // Each release may run a "fini" that changes this very table, so nothing is remembered across one.
     while (size() > 0) {

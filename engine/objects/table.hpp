@@ -207,6 +207,24 @@ public:
     // hold. False, with nothing done, when the table has grown or C code has had a hand in it.
     bool empty_for_reuse();
 
+    // Releases the entries first to last and leaves the table without storage, for an owner whose variables
+    // lie in its block and that nobody can reach any more. `let_go` ends the hold on an object held, if
+    // that can run no script, and says whether it did. False, with the entries from the first it refuses
+    // on still in the table for clear(), at such an entry or when C code has had a hand in the table. Only
+    // while the shortcuts hold: a number that is not boxed holds nothing.
+    template <typename LetGo>
+    [[gnu::always_inline]] bool release_quietly(LetGo let_go) {
+        Storage* storage = storage_;
+        if (!storage->placed || storage->watched) return false;
+        const std::span<Entry> entries(storage->entries(), storage->end);
+        for (const Entry& entry : entries) {
+            if (!entry.cell.is_boxed() || !entry.name || let_go(entry.cell.boxed())) continue;
+            return forget_released(&entry - entries.data()), false;
+        }
+        storage_ = &no_storage_;
+        return true;
+    }
+
     // Whether C has made no variable of any entry and each object held, alive, passes `test`.
     template <typename Test>
     bool holds_only(Test test) const;
@@ -249,6 +267,7 @@ private:
     Entry& add_slowly(Name name, Cell cell);
     void move_to_storage(uint32_t count);
     Cell unlink(Entry& entry);
+    void forget_released(ptrdiff_t count);
     void clear_storage();
     static Storage* allocate_storage(uint32_t count);
     static void free_storage(Storage* storage);
