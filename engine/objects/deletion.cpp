@@ -285,7 +285,7 @@ bool is_plain(Object* object) {
 
 // Ends a hold on `held` if that can run no script by itself, and says whether it did: the object keeps
 // holders or pins, or it dies as a mere value, a plain instance or an Array with nothing more to it.
-// The commonest deaths are taken straight to where last_use_dropped() would lead.
+// The commonest deaths go straight to where last_use_dropped() would lead.
 [[gnu::always_inline]] inline bool let_go_quietly(Object* held) {
     if (held->uses > 1 || held->pins > 0) {
         release(held);
@@ -294,6 +294,9 @@ bool is_plain(Object* object) {
     } else if (is_plain_instance(held)) {
         --held->uses;
         plain_instance_dropped(held);
+    } else if (is_mere_data(held)) {
+        destruct_all_data(held);
+        free_block(held);
     } else if (held->inline_type == ZAV_DTYPE_ARRAY ? is_mere_holder(held) : lets_go_unobserved(held)) {
         release(held);
     } else {
@@ -319,19 +322,28 @@ bool goes_unobserved(Object* object) {
            object->variables.holds_only(lets_go_unobserved);
 }
 
+// Unpins the deletions that were put off from `first` on, which may put off more.
+[[gnu::noinline]] void delete_postponed(size_t first) {
+    for (size_t i = first; i < postponed.size(); ++i) unpin(postponed[i]);
+    postponed.resize(first);
+}
+
 // For an object that meets the test and is not pinned. `kPlain` when the caller has found it a plain
 // instance that nobody can reach.
 template <bool kPlain = false>
 void delete_unheld(Object* object) {
-    if (nested_deletions == 0) last_serial_before_deletions = heap.last_serial;
     if (nested_deletions >= kMostNestedDeletions || (nested_deletions > 1 && stack_exhausted())) {
         pin(object);
         object->marks |= Object::kTestPutOff;
         return postponed.push_back(object);
     }
 
-    const size_t first_postponed = postponed.size();
-    ++nested_deletions;
+    const bool outermost = nested_deletions++ == 0;
+    size_t first_postponed = 0;
+    if (outermost) {
+        last_serial_before_deletions = heap.last_serial;
+        first_postponed = postponed.size();
+    }
     if (kPlain) {
         delete_plain_instance(object);
     } else if (is_plain(object)) {
@@ -339,9 +351,8 @@ void delete_unheld(Object* object) {
     } else if (Error error = delete_object(object)) {
         report(error);
     }
-    if (nested_deletions == 1) {
-        for (size_t i = first_postponed; i < postponed.size(); ++i) unpin(postponed[i]);
-        postponed.resize(first_postponed);
+    if (outermost && postponed.size() > first_postponed) [[unlikely]] {
+        delete_postponed(first_postponed);
     }
     --nested_deletions;
 }
