@@ -211,15 +211,22 @@ public:
     // lie in its block and that nobody can reach any more. `let_go` ends the hold on an object held, if
     // that can run no script, and says whether it did. False, with the entries from the first it refuses
     // on still in the table for clear(), at such an entry or when C code has had a hand in the table. Only
-    // while the shortcuts hold: a number that is not boxed holds nothing.
+    // while the shortcuts hold, since then a number that is not boxed holds nothing; the objects that die
+    // further down may end that, and the entries after the one that did are left for clear() as well.
     template <typename LetGo>
     [[gnu::always_inline]] bool release_quietly(LetGo let_go) {
         Storage* storage = storage_;
         if (!storage->placed || storage->watched) return false;
         const std::span<Entry> entries(storage->entries(), storage->end);
         for (const Entry& entry : entries) {
-            if (!entry.cell.is_boxed() || !entry.name || let_go(entry.cell.boxed())) continue;
-            return forget_released(&entry - entries.data()), false;
+            if (!entry.cell.is_boxed() || !entry.name) continue;
+            const ptrdiff_t place = &entry - entries.data();
+            if (!let_go(entry.cell.boxed())) [[unlikely]] {
+                return forget_released(place), false;
+            }
+            if (!runtime.shortcuts) [[unlikely]] {
+                return forget_released(place + 1), false;
+            }
         }
         storage_ = &no_storage_;
         return true;
