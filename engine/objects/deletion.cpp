@@ -283,9 +283,23 @@ bool is_plain(Object* object) {
 
 [[gnu::noinline]] void plain_instance_dropped(Object* object);
 
+// For let_go_quietly(): a String or another value with nothing more to it, or an Array that is no more
+// than its data, whose last holder lets go.
+[[gnu::noinline]] bool let_go_of_last_value(Object* held) {
+    if (is_mere_data(held)) {
+        destruct_all_data(held);
+        free_block(held);
+        return true;
+    }
+    if (held->inline_type == ZAV_DTYPE_ARRAY ? !is_mere_holder(held) : !lets_go_unobserved(held)) return false;
+    release(held);
+    return true;
+}
+
 // Ends a hold on `held` if that can run no script by itself, and says whether it did: the object keeps
-// holders or pins, or it dies as a mere value, a plain instance or an Array with nothing more to it.
-// The commonest deaths go straight to where last_use_dropped() would lead.
+// holders or pins, or it dies as a mere value, a plain instance or an Array with nothing more to it;
+// each of those tests fails once the shortcuts end. The commonest deaths go straight to where
+// last_use_dropped() would lead.
 [[gnu::always_inline]] inline bool let_go_quietly(Object* held) {
     if (held->uses > 1 || held->pins > 0) {
         release(held);
@@ -294,13 +308,8 @@ bool is_plain(Object* object) {
     } else if (is_plain_instance(held)) {
         --held->uses;
         plain_instance_dropped(held);
-    } else if (is_mere_data(held)) {
-        destruct_all_data(held);
-        free_block(held);
-    } else if (held->inline_type == ZAV_DTYPE_ARRAY ? is_mere_holder(held) : lets_go_unobserved(held)) {
-        release(held);
     } else {
-        return false;
+        return let_go_of_last_value(held);
     }
     return true;
 }

@@ -210,22 +210,18 @@ public:
     // Releases the entries first to last and leaves the table without storage, for an owner whose variables
     // lie in its block and that nobody can reach any more. `let_go` ends the hold on an object held, if
     // that can run no script, and says whether it did. False, with the entries from the first it refuses
-    // on still in the table for clear(), at such an entry or when C code has had a hand in the table. Only
-    // while the shortcuts hold, since then a number that is not boxed holds nothing; the objects that die
-    // further down may end that, and the entries after the one that did are left for clear() as well.
+    // on still in the table for clear(), at such an entry or when C code has had a hand in the table. A
+    // number that is not boxed holds nothing only while the shortcuts hold, which a death further down
+    // may end; `let_go` must refuse once they have.
     template <typename LetGo>
     [[gnu::always_inline]] bool release_quietly(LetGo let_go) {
         Storage* storage = storage_;
         if (!storage->placed || storage->watched) return false;
         const std::span<Entry> entries(storage->entries(), storage->end);
         for (const Entry& entry : entries) {
-            if (!entry.cell.is_boxed() || !entry.name) continue;
-            const ptrdiff_t place = &entry - entries.data();
-            if (!let_go(entry.cell.boxed())) [[unlikely]] {
-                return forget_released(place), false;
-            }
-            if (!runtime.shortcuts) [[unlikely]] {
-                return forget_released(place + 1), false;
+            if (!entry.name) continue;
+            if (entry.cell.is_boxed() ? !let_go(entry.cell.boxed()) : !runtime.shortcuts) [[unlikely]] {
+                return forget_released(&entry - entries.data()), false;
             }
         }
         storage_ = &no_storage_;
