@@ -291,9 +291,9 @@ bool is_plain(Object* object) {
         free_block(held);
         return true;
     }
-    if (held->inline_type == ZAV_DTYPE_ARRAY ? !is_mere_holder(held) : !lets_go_unobserved(held)) return false;
-    release(held);
-    return true;
+    const bool quiet = held->inline_type == ZAV_DTYPE_ARRAY ? is_mere_holder(held) : lets_go_unobserved(held);
+    if (quiet) release(held);
+    return quiet;
 }
 
 // Ends a hold on `held` if that can run no script by itself, and says whether it did: the object keeps
