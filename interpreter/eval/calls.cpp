@@ -18,6 +18,11 @@ public:
     FunctionCall(Node* callee, Name name, ExpressionList arguments, const Location& at)
         : callee_(callee), name_(name), arguments_(std::move(arguments)), at_(at) {}
 
+    // Nothing of the function runs after a call that ends it, but the store of its value.
+    void place_last_in_function(bool value_too) override {
+        if (value_too) arguments_.place_last_in_call();
+    }
+
     Value evaluate(Parser& parser) override {
         const Glimpse callee =
             name_ && parser.self && callee_->can_glimpse() ? look(callee_, parser) : Glimpse{};
@@ -150,6 +155,10 @@ public:
     MethodCall(Node* receiver, Name name, ExpressionList arguments, const Location& at)
         : receiver_(receiver), arguments_(std::move(arguments)), message_(name, at) {
         if (arguments_.items.empty()) glimpse_through({receiver});
+    }
+
+    void place_last_in_function(bool value_too) override {
+        if (value_too) arguments_.place_last_in_call();
     }
 
     Value evaluate(Parser& parser) override {
@@ -326,6 +335,10 @@ private:
 class SuperCall final : public Node {
 public:
     SuperCall(ExpressionList arguments, const Location& at) : arguments_(std::move(arguments)), at_(at) {}
+
+    void place_last_in_function(bool value_too) override {
+        if (value_too) arguments_.place_last_in_call();
+    }
 
     Value evaluate(Parser& parser) override {
         const Found* method = script_method_above(parser);

@@ -24,6 +24,10 @@ public:
     Construction(Node* receiver, Name name, ExpressionList arguments, const Location& at)
         : receiver_(receiver), arguments_(std::move(arguments)), message_(name, at) {}
 
+    void place_last_in_function(bool value_too) override {
+        if (value_too) arguments_.place_last_in_call();
+    }
+
     Value evaluate(Parser& parser) override {
         Value receiver = receiver_->evaluate(parser);
         if (receiver.is_raised()) return receiver;

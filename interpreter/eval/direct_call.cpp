@@ -286,9 +286,21 @@ void DirectCall::unbind(const ExpressionList& arguments, Activation& call, Argum
     if (gathers(call.script(), arguments)) return unbind_gathered(arguments, call, out);
     size_t positional = 0;
     for (const ExpressionList::Item& item : arguments.items) {
-        out.add(take_back(call.scope()->variables.first()[place_for(item, positional, call.script())].cell),
-                item.label);
+        Value argument =
+            take_back(call.scope()->variables.first()[place_for(item, positional, call.script())].cell);
+        out.add(shared_as_read(item, std::move(argument)), item.label);
     }
+}
+
+// A local whose number the bind passed as it stands (passed_local) is shared after all, as the general road
+// reads it: nothing has run since, as only literals and other locals follow it, so it holds that number
+// still.
+Value DirectCall::shared_as_read(const ExpressionList::Item& item, Value argument) {
+    if (argument.kind() == Kind::Object || item.node->shape != Node::Shape::Local ||
+        !static_cast<Read<LocalPlace>*>(item.node)->is_last_argument() || !runtime.parser)
+        return argument;
+    Object* shared = shared_local(item.node, *runtime.parser);
+    return shared ? Value::of(shared) : std::move(argument);
 }
 
 // The arguments so far, those of the formals and then those gathered for the rest, become temporaries

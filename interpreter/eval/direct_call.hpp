@@ -87,10 +87,12 @@ public:
                     continue;
                 }
             }
-            // A local is shared with the callee, as a box, without a pin on the way.
+            // A local is shared with the callee, as a box, without a pin on the way; one that the call reads
+            // for the last time gives its number as it is.
             if (item.node->shape == Node::Shape::Local && runtime.shortcuts) {
-                if (Object* shared = shared_local(item.node, parser)) {
-                    cell = Cell::hold(shared);
+                if (const Cell passed = passed_local(item.node, parser);
+                    passed.glimpse().kind != Kind::None) {
+                    cell = passed;
                     continue;
                 }
             }
@@ -139,6 +141,7 @@ private:
     [[gnu::noinline]] static Value bind_gathering(Parser& parser, const ExpressionList& arguments,
                                                   const Plan& given, Entry* formals, Activation& call);
     static void unbind_gathered(const ExpressionList& arguments, Activation& call, ArgumentList& out);
+    static Value shared_as_read(const ExpressionList::Item& item, Value argument);
     // Also gives back the cells gathered for a rest formal.
     static Value abandon(Parser& parser, Activation& call, Value argument, std::span<Cell> gathered = {});
 

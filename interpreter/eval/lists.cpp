@@ -212,6 +212,20 @@ void ExpressionList::trace() const {
     trace_node(*traced, ZAV_TRAVERSE_EVALUATE);
 }
 
+void ExpressionList::place_last_in_call() const {
+    std::vector<Name> read_later;
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        if (item->is_splat) return;
+        if (item->node->shape == Node::Shape::Constant) continue;
+        if (item->node->shape != Node::Shape::Local) return;
+        auto* read = static_cast<Read<LocalPlace>*>(item->node);
+        if (std::ranges::find(read_later, read->place().name()) == read_later.end()) {
+            read->place_last_as_argument();
+        }
+        read_later.push_back(read->place().name());
+    }
+}
+
 Value ExpressionList::missing_item(Parser& parser) {
     return raise(ZavArgumentErrorClass, "Object missing in argument list.", {}, parser);
 }

@@ -67,6 +67,21 @@ private:
     return entry ? entry->cell.object() : nullptr;
 }
 
+// What a local variable gives the formal of a script function that a direct call binds: its object, boxed in
+// place if it was not yet, as for shared_local(), or its number as it stands where the call is the last to
+// read it (Read::passes_for_last_time). Empty when the node has to be evaluated after all.
+[[gnu::always_inline]] inline Cell passed_local(Node* local, Parser& parser) {
+    const auto* read = static_cast<Read<LocalPlace>*>(local);
+    Entry* entry = read->place().find_at_hint(parser);
+    if (!entry) return Cell();
+    if (!entry->cell.is_boxed() && read->passes_for_last_time(*entry, parser)) {
+        const Glimpse number = entry->cell.glimpse();
+        return number.kind != Kind::None ? Cell::of_number(number) : Cell();
+    }
+    Object* shared = entry->cell.object();
+    return shared ? Cell::hold(shared) : Cell();
+}
+
 // The general end of evaluate_into().
 [[gnu::always_inline]] inline bool evaluate_as_item(Cell& cell, Node* node, Parser& parser, Value& failure) {
     Value value = node->evaluate(parser);
@@ -157,6 +172,10 @@ public:
 
     // The exception for an item that yields nothing.
     static Value missing_item(Parser& parser);
+
+    // For a call that ends its function: the trailing arguments that are local variables, each read by no
+    // argument after it, are the function's last readings of them (Read::place_last_as_argument).
+    void place_last_in_call() const;
 
     // Adds the values of a splat item, which is one of these. False when it raised; `failure` is then the
     // exception.

@@ -281,6 +281,17 @@ public:
 
     void place_last_in_function(bool value_too) override { is_last_ = kIsLocal && value_too; }
 
+    // For an argument of a call of a script function that ends the function, read by nothing in the call
+    // after it: the call is the variable's last reading.
+    void place_last_as_argument() { is_last_argument_ = kIsLocal; }
+    bool is_last_argument() const { return is_last_argument_; }
+
+    // Whether the number that the local variable holds unboxed may go to the callee's formal as it is: the
+    // call reads it for the last time, and nobody else can see the variable, as for reads_last_time().
+    bool passes_for_last_time(const Entry& entry, const Parser& parser) const {
+        return is_last_argument_ && as_object(parser.local_scope)->uses == 1 && !entry.variable;
+    }
+
 private:
     static constexpr bool kIsLocal = std::is_same_v<P, LocalPlace>;
 
@@ -293,6 +304,7 @@ private:
     }
 
     bool is_last_ = false;
+    bool is_last_argument_ = false;
     KeptPlace<P> place_;
 };
 
