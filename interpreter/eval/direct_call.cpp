@@ -292,7 +292,7 @@ void DirectCall::unbind(const ExpressionList& arguments, Activation& call, Argum
     }
 }
 
-// A local whose number the bind passed as it stands (passed_local) is shared after all, as the general road
+// A local whose number the bind passed as it stands (pass_local) is shared after all, as the general road
 // reads it: nothing has run since, as only literals and other locals follow it, so it holds that number
 // still.
 Value DirectCall::shared_as_read(const ExpressionList::Item& item, Value argument) {

@@ -90,11 +90,7 @@ public:
             // A local is shared with the callee, as a box, without a pin on the way; one that the call reads
             // for the last time gives its number as it is.
             if (item.node->shape == Node::Shape::Local && runtime.shortcuts) {
-                if (const Cell passed = passed_local(item.node, parser);
-                    passed.glimpse().kind != Kind::None) {
-                    cell = passed;
-                    continue;
-                }
+                if (pass_local(cell, item.node, parser)) continue;
             }
             Value value = item.node->evaluate(parser);
             if (value.is_raised() || value.is_nothing()) [[unlikely]] {

@@ -67,19 +67,23 @@ private:
     return entry ? entry->cell.object() : nullptr;
 }
 
-// What a local variable gives the formal of a script function that a direct call binds: its object, boxed in
-// place if it was not yet, as for shared_local(), or its number as it stands where the call is the last to
-// read it (Read::passes_for_last_time). Empty when the node has to be evaluated after all.
-[[gnu::always_inline]] inline Cell passed_local(Node* local, Parser& parser) {
+// Gives the formal of a script function that a direct call binds what a local variable passes: its object,
+// boxed in place if it was not yet, as for shared_local(), or its number as it stands where the call is the
+// last to read it (Read::passes_for_last_time). False when the node has to be evaluated after all.
+[[gnu::always_inline]] inline bool pass_local(Cell& formal, Node* local, Parser& parser) {
     const auto* read = static_cast<Read<LocalPlace>*>(local);
     Entry* entry = read->place().find_at_hint(parser);
-    if (!entry) return Cell();
+    if (!entry) return false;
     if (!entry->cell.is_boxed() && read->passes_for_last_time(*entry, parser)) {
         const Glimpse number = entry->cell.glimpse();
-        return number.kind != Kind::None ? Cell::of_number(number) : Cell();
+        if (number.kind == Kind::None) return false;
+        formal = Cell::of_number(number);
+        return true;
     }
     Object* shared = entry->cell.object();
-    return shared ? Cell::hold(shared) : Cell();
+    if (!shared) return false;
+    formal = Cell::hold(shared);
+    return true;
 }
 
 // The general end of evaluate_into().
