@@ -29,6 +29,14 @@ inline bool can_hand_over(const Value& value) {
     return !value.flow() && value.kind() != Kind::List;
 }
 
+// Whether `x op= value` between a number and the value can neither run anything nor raise: a sum,
+// difference or product with a literal number. Its result may be a Float or a BigInteger, but it is a new
+// number either way.
+inline bool steps_quietly(uint32_t op, const Node* value) {
+    return (op == AST_TYPE_PLUS || op == AST_TYPE_MINUS || op == AST_TYPE_MULT) &&
+           value->shape == Node::Shape::Constant && static_cast<const Constant*>(value)->value().is_number();
+}
+
 inline Value store(Entry& entry, Value&& value, const Location& at, Parser& parser) {
     const Error error = assign(entry, std::move(value));
     return error ? raise(error, at, parser.func_name) : Value();
@@ -120,6 +128,22 @@ public:
         }
     }
 
+    // `x = literal` finds a local that was read just before, and overwrites a number or nothing.
+    Name replaces_quietly() const override {
+        return std::is_same_v<P, LocalPlace> && value_->shape == Shape::Constant ? place_.name() : nullptr;
+    }
+
+    // `y = x` or `y = [x, 1]`: what is left after x's reading is the store, and the release of what y held,
+    // which can run a "fini", but none that sees this scope's variables: the reading gives its number only
+    // where no closure holds the scope (Read::reads_last_time, Read::passes_for_last_time).
+    void place_before_replacing(Name local) override {
+        constexpr bool kFoundQuietly = std::is_same_v<P, LocalPlace> || std::is_same_v<P, InstancePlace>;
+        const bool reads = value_->shape == Shape::Local || value_->shape == Shape::FewCells;
+        if (kFoundQuietly && reads && !(std::is_same_v<P, LocalPlace> && place_.name() == local)) {
+            value_->place_before_replacing(local);
+        }
+    }
+
     bool perform(Parser& parser, Value& leaving) override {
         if (source_ == Source::Number) {
             // A truth or nil that is new goes in as a number does.
@@ -173,18 +197,22 @@ private:
             if constexpr (std::is_same_v<P, InstancePlace>) return assigned_unboxed_to_field(parser);
             Entry* target = place_.find(parser).entry;
             if (target && target->cell.is_boxed()) return share_in_old_box(*source, target);
-            return assigned_unboxed(*source, parser);
+            return assigned_unboxed(*source, target, parser);
         }
         return place_.share(source->cell.object(), parser);
     }
 
-    // The same where y holds a number, nil, true or false unboxed and x no box.
-    [[gnu::noinline]] bool assigned_unboxed(Entry& source, Parser& parser) {
+    // The same where y holds a number, nil, true or false unboxed and x, if it was found, no box.
+    [[gnu::noinline]] bool assigned_unboxed(Entry& source, Entry* target, Parser& parser) {
         if (source.cell.glimpse().kind == Kind::None) return false;
         const auto* read = static_cast<Read<LocalPlace>*>(value_);
-        if (read->reads_last_time(as_object(parser.local_scope), source, parser))
-            return place_.copy(source.cell, parser);
-        return place_.share(source.cell.object(), parser);
+        if (!read->reads_last_time(as_object(parser.local_scope), source, parser))
+            return place_.share(source.cell.object(), parser);
+        if (target && !target->variable) {
+            std::exchange(target->cell, source.cell).release();
+            return true;
+        }
+        return place_.copy(source.cell, parser);
     }
 
     // The same for `@x = y`, where @x is found once, and made if it is new, as in every "init". That the
@@ -297,6 +325,10 @@ public:
     using UpdateVariable<P>::value_;
     using UpdateVariable<P>::place_;
 
+    Name replaces_quietly() const override {
+        return std::is_same_v<P, LocalPlace> && steps_quietly(kOp, value_) ? place_.name() : nullptr;
+    }
+
     bool perform(Parser& parser, Value& leaving) override {
         if (value_->can_glimpse()) {
             const Glimpse operand = look(value_, parser);
@@ -317,6 +349,10 @@ public:
     Step(LocalPlace* place, Node* value, Operator op)
         : UpdateVariable(place, value, op),
           integer_(kByInteger ? static_cast<Constant*>(value)->value().integer() : 0) {}
+
+    Name replaces_quietly() const override {
+        return steps_quietly(AST_TYPE_PLUS, value_) ? place_.name() : nullptr;
+    }
 
     bool perform(Parser& parser, Value& leaving) override {
         Entry* entry = place_.find_at_hint(parser);
@@ -399,6 +435,14 @@ public:
         return perform_generally(parser, leaving);
     }
 
+    // `a[i] = x` before the replacement of x: the element may take x's number as it stands, as an item of
+    // an Array literal does.
+    void place_before_replacing(Name local) override {
+        if (source_ != Source::Local) return;
+        auto* read = static_cast<Read<LocalPlace>*>(value_);
+        if (read->place().name() == local) read->place_last_as_argument();
+    }
+
 private:
     // What the right side is where the element lies among leaves, for a store without a call.
     enum class Source : uint8_t { Other, Literal, Local, Element };
@@ -418,6 +462,11 @@ private:
         if (source_ == Source::Element) {
             shared = element_among_leaves(value_, parser).share();
         } else if (Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser)) {
+            const auto* read = static_cast<Read<LocalPlace>*>(value_);
+            if (!source->cell.is_boxed() && read->passes_for_last_time(*source, parser)) {
+                const Glimpse number = source->cell.glimpse();
+                if (number.is_number()) return target_.find_among_leaves(parser).store(number);
+            }
             shared = source->cell.object();
         }
         if (!shared) return false;

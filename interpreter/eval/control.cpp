@@ -29,6 +29,10 @@ class Statements final : public Node {
 public:
     explicit Statements(std::vector<Node*> statements) : statements_(std::move(statements)) {
         shape = Shape::Statements;
+        for (size_t i = 0; i + 1 < statements_.size(); ++i) {
+            if (const Name replaced = statements_[i + 1]->replaces_quietly())
+                statements_[i]->place_before_replacing(replaced);
+        }
     }
 
     Value evaluate(Parser& parser) override {

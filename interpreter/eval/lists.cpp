@@ -39,6 +39,17 @@ public:
         if (fills_cells_ && list_.items.size() <= ArrayData::kFewCells) shape = Shape::FewCells;
     }
 
+    // Nothing of the function runs after the Array is made but its store or return.
+    void place_last_in_function(bool value_too) override {
+        if (value_too && fills_cells_) list_.place_last_in_call();
+    }
+
+    void place_before_replacing(Name local) override {
+        if (fills_cells_) list_.place_last_reading_of(local);
+    }
+
+    const ExpressionList& list() const { return list_; }
+
     Value evaluate(Parser& parser) override {
         if (fills_cells_ && runtime.shortcuts && !list_.traced) return fill_cells(parser);
         ArgumentList items;
@@ -73,7 +84,8 @@ private:
         } staged;
         const std::span filled(staged.cells, list_.items.size());
         for (size_t i = 0; i < filled.size(); ++i) {
-            if (Value failure; !evaluate_into(filled[i], list_.items[i].node, parser, failure)) [[unlikely]] {
+            if (Value failure; !evaluate_into<true>(filled[i], list_.items[i].node, parser, failure))
+                [[unlikely]] {
                 give_back(filled.first(i));
                 return failure.is_raised() ? std::move(failure) : ExpressionList::missing_item(parser);
             }
@@ -97,7 +109,7 @@ private:
     [[gnu::always_inline]] Object* make_of_few(Parser& parser, size_t count, Value& failure) {
         Cell* room = count > 0 ? ArrayData::take_few_cells() : nullptr;
         for (size_t i = 0; i < count; ++i) {
-            if (!evaluate_into(room[i], list_.items[i].node, parser, failure)) [[unlikely]] {
+            if (!evaluate_into<true>(room[i], list_.items[i].node, parser, failure)) [[unlikely]] {
                 give_back({room, i});
                 ArrayData::give_few_cells(room);
                 if (!failure.is_raised()) failure = ExpressionList::missing_item(parser);
@@ -224,6 +236,25 @@ void ExpressionList::place_last_in_call() const {
         }
         read_later.push_back(read->place().name());
     }
+}
+
+ExpressionList::Reading ExpressionList::place_last_reading_of(Name local) const {
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        if (item->is_splat || item->label) return Reading::Unsure;
+        const Node* node = item->node;
+        if (node->shape == Node::Shape::Constant) continue;
+        if (node->shape == Node::Shape::FewCells) {
+            const Reading inner = static_cast<const ArrayLiteral*>(node)->list().place_last_reading_of(local);
+            if (inner == Reading::None) continue;
+            return inner;
+        }
+        if (node->shape != Node::Shape::Local) return Reading::Unsure;
+        auto* read = static_cast<Read<LocalPlace>*>(item->node);
+        if (read->place().name() != local) continue;
+        read->place_last_as_argument();
+        return Reading::Placed;
+    }
+    return Reading::None;
 }
 
 Value ExpressionList::missing_item(Parser& parser) {

@@ -67,9 +67,10 @@ private:
     return entry ? entry->cell.object() : nullptr;
 }
 
-// Gives the formal of a script function that a direct call binds what a local variable passes: its object,
-// boxed in place if it was not yet, as for shared_local(), or its number as it stands where the call is the
-// last to read it (Read::passes_for_last_time). False when the node has to be evaluated after all.
+// Gives the formal of a script function that a direct call binds, or an item of an Array literal, what a
+// local variable passes: its object, boxed in place if it was not yet, as for shared_local(), or its number
+// as it stands where this is the last to read it (Read::passes_for_last_time). False when the node has to be
+// evaluated after all.
 [[gnu::always_inline]] inline bool pass_local(Cell& formal, Node* local, Parser& parser) {
     const auto* read = static_cast<Read<LocalPlace>*>(local);
     Entry* entry = read->place().find_at_hint(parser);
@@ -103,8 +104,10 @@ bool fill_few_cells_into(Cell& cell, Node* literal, Parser& parser, Value& failu
 // Evaluates a value straight into a cell that nobody has seen yet, as DirectCall::bind() binds an argument
 // in a loop of its own, which the compiler keeps tighter: a new number that can be glimpsed goes in
 // unboxed, a local variable is shared by holding its object, boxed in place if need be, and a small Array
-// literal is held as it is made, without a pin on the way. False when the node raised or gave nothing;
-// `failure` is then what it gave.
+// literal is held as it is made, without a pin on the way. An item of an Array literal that reads a local
+// for the last time takes its number as it stands (pass_local). False when the node raised or gave
+// nothing; `failure` is then what it gave.
+template <bool kItem = false>
 [[gnu::always_inline]] inline bool evaluate_into(Cell& cell, Node* node, Parser& parser, Value& failure) {
     if (node->shape == Node::Shape::Constant && runtime.shortcuts) {
         // What evaluating it gives, a number, nil, true or false unboxed, without a call.
@@ -118,7 +121,9 @@ bool fill_few_cells_into(Cell& cell, Node* literal, Parser& parser, Value& failu
         }
     }
     if (node->shape == Node::Shape::Local && runtime.shortcuts) {
-        if (Object* shared = shared_local(node, parser)) {
+        if constexpr (kItem) {
+            if (pass_local(cell, node, parser)) return true;
+        } else if (Object* shared = shared_local(node, parser)) {
             cell = Cell::hold(shared);
             return true;
         }
@@ -180,6 +185,12 @@ public:
     // For a call that ends its function: the trailing arguments that are local variables, each read by no
     // argument after it, are the function's last readings of them (Read::place_last_as_argument).
     void place_last_in_call() const;
+
+    // For a list of items that the replacement of `local` follows (Node::place_before_replacing): the
+    // reading of it that the items take last is its last, if nothing but literals, locals and Array
+    // literals of them follow it. Tells whether the items read it at all.
+    enum class Reading : uint8_t { None, Placed, Unsure };
+    Reading place_last_reading_of(Name local) const;
 
     // Adds the values of a splat item, which is one of these. False when it raised; `failure` is then the
     // exception.

@@ -40,6 +40,15 @@ public:
     // holds after it has yielded its value.
     virtual void place_last_in_function(bool /*value_too*/) {}
 
+    // Tells a statement that the one after it replaces the local variable `local` at once (see
+    // replaces_quietly): a reading of it that the statement takes last, with nothing left to run but its own
+    // built-in work, is the last to see the object that the variable holds.
+    virtual void place_before_replacing(Name /*local*/) {}
+
+    // The local variable that this statement gives a new number, nil, true or false without running anything
+    // that could see its old object, or raising: `i += 1`, `x = 0`. Null for any other statement.
+    virtual Name replaces_quietly() const { return nullptr; }
+
     // The nodes that parents deal with without a call: the two commonest operands, an empty branch, the
     // spread of an item list, a statement list whose statements a loop runs itself, an element read among
     // local variables and literals, a formal of a glance, and `@x = y` or `@x = literal` (see

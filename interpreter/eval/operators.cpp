@@ -67,9 +67,21 @@ protected:
         if (left.kind != Kind::Object || !if_exactly<Array>(left.object())) return false;
         left_was_array_ = true;
         Value receiver = Value::of(left.object());
-        Value right = operator_.operand(parser, right_);
+        Value right =
+            appends_last_reading_ ? last_reading(parser, left.object()) : operator_.operand(parser, right_);
         result = right.is_raised() ? std::move(right) : append_or_send(parser, receiver, std::move(right));
         return true;
+    }
+
+    // `array << x` where the next statement replaces the local x at once: x's number as it stands, not
+    // boxed for the Array to share, where nothing can see the variable or the Array meanwhile. Otherwise
+    // the right operand as it is read.
+    [[gnu::noinline]] Value last_reading(Parser& parser, const Object* array) const {
+        const Entry* entry = static_cast<Read<LocalPlace>*>(right_)->place().find_at_hint(parser);
+        const Glimpse number = entry && !entry->variable && !entry->cell.is_boxed() && !array->extras
+                                   ? entry->cell.glimpse()
+                                   : Glimpse{};
+        return number.is_number() ? Value::unboxed(number) : operator_.operand(parser, right_);
     }
 
     // `array << value` as a statement, where the value is a new number, a literal or an element among local
@@ -125,6 +137,9 @@ protected:
     // What the right side of `<<` is, for an append without a Value.
     enum class Appended : uint8_t { Generally, Number, Element };
     Appended appended_ = Appended::Generally;
+
+    // Whether the right side of `<<` is a local that the next statement replaces (last_reading).
+    bool appends_last_reading_ = false;
 };
 
 template <uint32_t kOp>
@@ -151,6 +166,16 @@ public:
             if (left_was_array_ && runtime.shortcuts && appended_without_value(parser)) return false;
         }
         return Node::perform(parser, leaving);
+    }
+
+    // `array << x` before `x += 1`: the Array's "<<" is built-in work that sees nothing of the variable.
+    void place_before_replacing(Name local) override {
+        const auto named = [&](const Node* node) {
+            return node->shape == Shape::Local &&
+                   static_cast<const Read<LocalPlace>*>(node)->place().name() == local;
+        };
+        if (kOp == AST_TYPE_LSHIFT && is_leaf(this->left_) && !named(this->left_) && named(this->right_))
+            this->appends_last_reading_ = true;
     }
 
     [[gnu::noinline]] Glimpse glimpse(Parser& parser) override { return glimpse_with<look>(parser); }

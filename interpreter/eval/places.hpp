@@ -279,10 +279,19 @@ public:
 
     const P& place() const { return place_; }
 
-    void place_last_in_function(bool value_too) override { is_last_ = kIsLocal && value_too; }
+    // Each node stands in one place, told once; a reading placed before a replacement stays the last.
+    void place_last_in_function(bool value_too) override {
+        if (value_too) is_last_ = kIsLocal;
+    }
+
+    // For the value of `y = x` that the replacement of x follows: the assignment's reading is the last.
+    void place_before_replacing(Name local) override {
+        if (kIsLocal && place_.name() == local) is_last_ = true;
+    }
 
     // For an argument of a call of a script function that ends the function, read by nothing in the call
-    // after it: the call is the variable's last reading.
+    // after it: the call is the variable's last reading. The same for an item of an Array literal that
+    // ends the function, or that the replacement of the variable follows.
     void place_last_as_argument() { is_last_argument_ = kIsLocal; }
     bool is_last_argument() const { return is_last_argument_; }
 
