@@ -133,14 +133,13 @@ public:
         return std::is_same_v<P, LocalPlace> && value_->shape == Shape::Constant ? place_.name() : nullptr;
     }
 
-    // `y = x` or `y = [x, 1]`: what is left after x's reading is the store, and the release of what y held,
-    // which can run a "fini", but none that sees this scope's variables: the reading gives its number only
-    // where no closure holds the scope (Read::reads_last_time, Read::passes_for_last_time).
-    void place_before_replacing(Name local) override {
+    // `y = x`, `y = [x, 1]` or `y = f(x)`: what is left after the value is the store, and the release of
+    // what y held, which can run a "fini", but none that sees this scope's variables where no closure holds
+    // it (Read::reads_last_time, Read::passes_for_last_time).
+    void place_before_replacing(Name local, bool) override {
         constexpr bool kFoundQuietly = std::is_same_v<P, LocalPlace> || std::is_same_v<P, InstancePlace>;
-        const bool reads = value_->shape == Shape::Local || value_->shape == Shape::FewCells;
-        if (kFoundQuietly && reads && !(std::is_same_v<P, LocalPlace> && place_.name() == local)) {
-            value_->place_before_replacing(local);
+        if (kFoundQuietly && !(std::is_same_v<P, LocalPlace> && place_.name() == local)) {
+            value_->place_before_replacing(local, false);
         }
     }
 
@@ -437,8 +436,8 @@ public:
 
     // `a[i] = x` before the replacement of x: the element may take x's number as it stands, as an item of
     // an Array literal does.
-    void place_before_replacing(Name local) override {
-        if (source_ != Source::Local) return;
+    void place_before_replacing(Name local, bool) override {
+        if (source_ != Source::Local) return value_->place_before_replacing(local, false);
         auto* read = static_cast<Read<LocalPlace>*>(value_);
         if (read->place().name() == local) read->place_last_as_argument();
     }

@@ -28,6 +28,9 @@ public:
         if (value_too) arguments_.place_last_in_call();
     }
 
+    // Nothing runs after the arguments but "init", which sees no variable of a scope that no closure holds.
+    void place_before_replacing(Name local, bool) override { arguments_.place_last_reading_of(local); }
+
     Value evaluate(Parser& parser) override {
         Value receiver = receiver_->evaluate(parser);
         if (receiver.is_raised()) return receiver;

@@ -31,7 +31,7 @@ public:
         shape = Shape::Statements;
         for (size_t i = 0; i + 1 < statements_.size(); ++i) {
             if (const Name replaced = statements_[i + 1]->replaces_quietly())
-                statements_[i]->place_before_replacing(replaced);
+                statements_[i]->place_before_replacing(replaced, true);
         }
     }
 

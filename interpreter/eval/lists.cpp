@@ -44,7 +44,7 @@ public:
         if (value_too && fills_cells_) list_.place_last_in_call();
     }
 
-    void place_before_replacing(Name local) override {
+    void place_before_replacing(Name local, bool) override {
         if (fills_cells_) list_.place_last_reading_of(local);
     }
 

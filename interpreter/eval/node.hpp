@@ -40,10 +40,12 @@ public:
     // holds after it has yielded its value.
     virtual void place_last_in_function(bool /*value_too*/) {}
 
-    // Tells a statement that the one after it replaces the local variable `local` at once (see
-    // replaces_quietly): a reading of it that the statement takes last, with nothing left to run but its own
-    // built-in work, is the last to see the object that the variable holds.
-    virtual void place_before_replacing(Name /*local*/) {}
+    // Tells a node that the local variable `local` is replaced at once (see replaces_quietly) after its
+    // value is made: by the next statement where the node is a statement (`as_statement`), whose value
+    // nobody takes; else after what its parents do with the value. A reading of the local that the node
+    // takes last may then be the last to see its object: where nothing can run in between (a statement's
+    // own built-in work), or where nothing that runs can see the scope (no closure holds it).
+    virtual void place_before_replacing(Name /*local*/, bool /*as_statement*/) {}
 
     // The local variable that this statement gives a new number, nil, true or false without running anything
     // that could see its old object, or raising: `i += 1`, `x = 0`. Null for any other statement.

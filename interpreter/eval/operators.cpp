@@ -168,14 +168,16 @@ public:
         return Node::perform(parser, leaving);
     }
 
-    // `array << x` before `x += 1`: the Array's "<<" is built-in work that sees nothing of the variable.
-    void place_before_replacing(Name local) override {
+    // `array << x` as a statement before `x += 1`: the Array's "<<" is built-in work that sees nothing of the
+    // variable. `array << P.new(x)` or `array << [x, 1]` leave it to their right side.
+    void place_before_replacing(Name local, bool as_statement) override {
         const auto named = [&](const Node* node) {
             return node->shape == Shape::Local &&
                    static_cast<const Read<LocalPlace>*>(node)->place().name() == local;
         };
-        if (kOp == AST_TYPE_LSHIFT && is_leaf(this->left_) && !named(this->left_) && named(this->right_))
-            this->appends_last_reading_ = true;
+        if (kOp != AST_TYPE_LSHIFT || !is_leaf(this->left_) || named(this->left_)) return;
+        if (!named(this->right_)) return this->right_->place_before_replacing(local, false);
+        this->appends_last_reading_ = as_statement;
     }
 
     [[gnu::noinline]] Glimpse glimpse(Parser& parser) override { return glimpse_with<look>(parser); }

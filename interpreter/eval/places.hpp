@@ -285,7 +285,7 @@ public:
     }
 
     // For the value of `y = x` that the replacement of x follows: the assignment's reading is the last.
-    void place_before_replacing(Name local) override {
+    void place_before_replacing(Name local, bool) override {
         if (kIsLocal && place_.name() == local) is_last_ = true;
     }
 
