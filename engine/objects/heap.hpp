@@ -174,12 +174,21 @@ Object* allocate_scope();
     return scope;
 }
 
+// Whether nothing but the call has had a hand in its scope: one use count, and no class, pin, flag, mark,
+// data, listener or place on the unheld list. The fields are or-ed together rather than tested one by one,
+// since a call that comes back to an untouched scope is by far the most common case.
+[[gnu::always_inline]] inline bool is_untouched_scope(const Object* scope) {
+    const uint64_t touched = reinterpret_cast<uintptr_t>(scope->klass) | scope->pins | scope->flags |
+                             scope->marks | scope->inline_type | scope->unheld_place |
+                             reinterpret_cast<uintptr_t>(scope->extras) |
+                             reinterpret_cast<uintptr_t>(scope->rare);
+    return (touched | static_cast<uint64_t>(scope->uses ^ 1)) == 0;
+}
+
 // Gives back the call's use count. A scope that nothing else has touched is kept for the next call.
 [[gnu::always_inline]] inline void release_scope(Object* scope) {
-    const bool untouched =
-        scope->uses == 1 && !(scope->pins | scope->flags | scope->marks) && !scope->klass && is_bare(scope);
-    if (kBlocksFromMalloc || !untouched || !runtime.shortcuts || !scope->variables.empty_for_reuse())
-        [[unlikely]] {
+    if (kBlocksFromMalloc || !is_untouched_scope(scope) || !runtime.shortcuts ||
+        !scope->variables.empty_for_reuse()) [[unlikely]] {
         return release(scope);
     }
     scope->serial = 0;
