@@ -23,6 +23,10 @@ public:
         if (value_too) arguments_.place_last_in_call();
     }
 
+    // Nothing runs after the arguments but the callee, which sees no variable of a scope that no closure
+    // holds.
+    void place_before_replacing(Name local, bool) override { arguments_.place_last_reading_of(local); }
+
     Value evaluate(Parser& parser) override {
         const Glimpse callee =
             name_ && parser.self && callee_->can_glimpse() ? look(callee_, parser) : Glimpse{};
@@ -160,6 +164,8 @@ public:
     void place_last_in_function(bool value_too) override {
         if (value_too) arguments_.place_last_in_call();
     }
+
+    void place_before_replacing(Name local, bool) override { arguments_.place_last_reading_of(local); }
 
     Value evaluate(Parser& parser) override {
         Value receiver = receiver_->evaluate(parser);
@@ -339,6 +345,8 @@ public:
     void place_last_in_function(bool value_too) override {
         if (value_too) arguments_.place_last_in_call();
     }
+
+    void place_before_replacing(Name local, bool) override { arguments_.place_last_reading_of(local); }
 
     Value evaluate(Parser& parser) override {
         const Found* method = script_method_above(parser);
