@@ -208,6 +208,85 @@ Value exact_target(Value& left, const ExactOperand& x, Value& right, const Exact
     return std::move(made.value());
 }
 
+// The rows of the four operators for a BigInteger and an Integer, with the Integer read as GMP's own
+// unsigned operand rather than through a view: the same results, without the general functions' setup.
+template <Operator kWhich>
+void combine_into(mpz_ptr result, mpz_srcptr x, int64_t y) {
+    if constexpr (kWhich == Operator::Add) {
+        if (y < 0) return mpz_sub_ui(result, x, magnitude(y));
+        mpz_add_ui(result, x, y);
+    } else if constexpr (kWhich == Operator::Subtract) {
+        if (y < 0) return mpz_add_ui(result, x, magnitude(y));
+        mpz_sub_ui(result, x, y);
+    } else if constexpr (kWhich == Operator::Multiply) {
+        mpz_mul_si(result, x, y);
+    } else {
+        mpz_tdiv_q_ui(result, x, magnitude(y));
+        if (y < 0) mpz_neg(result, result);
+    }
+}
+
+// The same with the Integer first. A quotient by a BigInteger is rare enough to go through a view.
+template <Operator kWhich>
+void combine_into(mpz_ptr result, int64_t x, mpz_srcptr y) {
+    if constexpr (kWhich == Operator::Subtract) {
+        combine_into<kWhich>(result, y, x);
+        mpz_neg(result, result);
+    } else if constexpr (kWhich == Operator::Divide) {
+        mpz_tdiv_q(result, MpzView(x), y);
+    } else {
+        combine_into<kWhich>(result, y, x);
+    }
+}
+
+template <Operator kWhich>
+void combine_into(mpz_ptr result, mpz_srcptr x, mpz_srcptr y) {
+    if constexpr (kWhich == Operator::Add) {
+        mpz_add(result, x, y);
+    } else if constexpr (kWhich == Operator::Subtract) {
+        mpz_sub(result, x, y);
+    } else if constexpr (kWhich == Operator::Multiply) {
+        mpz_mul(result, x, y);
+    } else {
+        mpz_tdiv_q(result, x, y);
+    }
+}
+
+// Whether the method would refuse the product as too long, for operands as combine_into() takes them.
+template <Operator kWhich>
+bool is_refused_product(const auto& x, const auto& y) {
+    return kWhich == Operator::Multiply && is_too_long(bits_in(x) + bits_in(y) - 1);
+}
+
+// The result into its target, or nothing where the method has to be called.
+template <Operator kWhich>
+Value exact_result(Value& left, const ExactOperand& x, Value& right, const ExactOperand& y, int64_t replaced,
+                   const auto& a, const auto& b) {
+    if (is_refused_product<kWhich>(a, b)) return {};
+    Value result = exact_target(left, x, right, y, replaced);
+    if (result.is_nothing()) return {};
+    combine_into<kWhich>(*data_of<BigInteger>(result.object()), a, b);
+    return result;
+}
+
+template <Operator kWhich>
+Value exact_arithmetic(Value& left, Value& right, int64_t replaced) {
+    const ExactOperand x = exact_operand(left, true);
+    const ExactOperand y = x.which ? exact_operand(right, false) : ExactOperand{};
+    if (!y.which) return {};
+    if (kWhich == Operator::Divide && (y.big ? is_zero(y.big) : is_zero(y.integer))) return {};
+    if (x.big && y.big) return exact_result<kWhich>(left, x, right, y, replaced, x.big, y.big);
+    if (x.big) return exact_result<kWhich>(left, x, right, y, replaced, x.big, y.integer);
+    if (y.big) return exact_result<kWhich>(left, x, right, y, replaced, x.integer, y.big);
+
+    const Operation& op = operation(kWhich);
+    if (op.fits_64_bits(x.integer, y.integer))
+        return Value::unboxed(Glimpse::of(op.on_integers(x.integer, y.integer)));
+    const MpzView x_view(x.integer), y_view(y.integer);
+    return exact_result<kWhich>(left, x, right, y, replaced, static_cast<mpz_srcptr>(x_view),
+                                static_cast<mpz_srcptr>(y_view));
+}
+
 // ---- Negation
 
 Result<Value> negation(double x) {
@@ -256,22 +335,13 @@ template Error arithmetic<Float>(Call&);
 template Error arithmetic<BigInteger>(Call&);
 
 Value exact_arithmetic(Operator which, Value& left, Value& right, int64_t replaced) {
-    const ExactOperand x = exact_operand(left, true);
-    const ExactOperand y = x.which ? exact_operand(right, false) : ExactOperand{};
-    if (!y.which) return {};
-    const Operation& op = operation(which);
-    if (which == Operator::Divide && (y.big ? is_zero(y.big) : is_zero(y.integer))) return {};
-    if (!x.big && !y.big && op.fits_64_bits(x.integer, y.integer))
-        return Value::unboxed(Glimpse::of(op.on_integers(x.integer, y.integer)));
-
-    const MpzView x_view(x.integer), y_view(y.integer);
-    mpz_srcptr a = x.big ? x.big : x_view;
-    mpz_srcptr b = y.big ? y.big : y_view;
-    if (is_too_long_product(op, a, b)) return {};
-    Value result = exact_target(left, x, right, y, replaced);
-    if (result.is_nothing()) return {};
-    op.on_mpz(*data_of<BigInteger>(result.object()), a, b);
-    return result;
+    switch (which) {
+        case Operator::Add: return exact_arithmetic<Operator::Add>(left, right, replaced);
+        case Operator::Subtract: return exact_arithmetic<Operator::Subtract>(left, right, replaced);
+        case Operator::Multiply: return exact_arithmetic<Operator::Multiply>(left, right, replaced);
+        case Operator::Divide: return exact_arithmetic<Operator::Divide>(left, right, replaced);
+    }
+    return {};
 }
 
 Value complex_arithmetic(Operator which, Value& left, Value& right) {

@@ -157,6 +157,10 @@ inline uint64_t bits_in(mpz_srcptr x) {
     return limbs == 0 ? 1 : (limbs - 1) * GMP_NUMB_BITS + std::bit_width(mpz_getlimbn(x, limbs - 1));
 }
 
+inline uint64_t bits_in(int64_t x) {
+    return x == 0 ? 1 : std::bit_width(magnitude(x));
+}
+
 // GMP ends the process when it cannot allocate, so whatever can multiply a number's length asks this first.
 inline bool is_too_long(uint64_t bits) {
     constexpr uint64_t kMaxBits = uint64_t{1} << 32;
