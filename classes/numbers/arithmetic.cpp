@@ -203,9 +203,7 @@ Value exact_target(Value& left, const ExactOperand& x, Value& right, const Exact
     if (y.big && is_private(right) && right.object()->klass == as_object(ZavBigIntegerClass))
         return std::move(right);
     Result<Value> made = make_empty<BigInteger>();
-    if (made.error()) return {};
-    SpareDigits::lend(*data_of<BigInteger>(made.value().object()));
-    return std::move(made.value());
+    return made.error() ? Value() : std::move(made.value());
 }
 
 // The rows of the four operators for a BigInteger and an Integer, with the Integer read as GMP's own

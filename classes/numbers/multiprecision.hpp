@@ -18,8 +18,8 @@ namespace zav {
 static_assert(std::is_same_v<int64_t, long> && GMP_NUMB_BITS == 64,
               "an Integer must fit GMP's long, and its magnitude one limb");
 
-// A few integers that were done with keep their digits here for the next ones that the evaluator makes,
-// which spares a free() and a malloc() for each BigInteger that lives only for one step of a loop.
+// A few integers that were done with keep their digits here for the next ones to be made, which spares a
+// free() and a malloc() for each BigInteger or temporary that lives only for one step of a loop.
 class SpareDigits {
 public:
     // False when there is no room, or the digits are too many to keep.
@@ -29,10 +29,10 @@ public:
         return true;
     }
 
-    // Gives a zero that owns no digits those that were kept last, if any. Field by field, because the
-    // record is read whole next, and a narrow store before a wide load stalls the processor.
-    static void lend(mpz_ptr z) {
-        if (count_ == 0 || z->_mp_alloc != 0) return;
+    // Makes a zero of the record, with the digits that were kept last if there are any. Field by field,
+    // because the record is read whole next, and a narrow store before a wide load stalls the processor.
+    static void start(mpz_ptr z) {
+        if (count_ == 0) return mpz_init(z);
         const __mpz_struct& spare = spares_[--count_];
         z->_mp_alloc = spare._mp_alloc;
         z->_mp_size = 0;
@@ -70,7 +70,7 @@ public:
     operator const Record*() const { return &record_; }
 
 private:
-    static void start(mpz_ptr z) { mpz_init(z); }
+    static void start(mpz_ptr z) { SpareDigits::start(z); }
     static void start(mpq_ptr q) { mpq_init(q); }
     static void start(mpfr_ptr f) {
         mpfr_init(f);
