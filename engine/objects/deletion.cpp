@@ -51,10 +51,10 @@ bool meets_test(const Object* object) {
 
 // A BigInteger that is nothing but its number. Its class is watched, so while the shortcuts hold it has only
 // the built-in "fini", and its death is as unobservable as that of a box; the evaluator makes and drops
-// one for almost every step with big numbers.
+// one for almost every step with big numbers, most of them through a holder that lets go with a test.
 [[gnu::always_inline]] inline bool is_mere_biginteger(const Object* object) {
     return object->inline_type == ZAV_DTYPE_BIGINTEGER && object->klass == ZavBigIntegerClass &&
-           runtime.shortcuts && is_bare(object) && !object->marks && !object->flags &&
+           runtime.shortcuts && is_bare(object) && !(object->marks & ~Object::kTestPutOff) && !object->flags &&
            !object->variables.has_storage();
 }
 
@@ -423,7 +423,8 @@ Object* expose(Object* object) {
 void last_pin_dropped(Object* object) {
     if (is_mere_box(object)) return free_block(object);
     if (is_mere_biginteger(object)) {
-        destruct_all_data(object);
+        data_ops[ZAV_DTYPE_BIGINTEGER]->destruct(object->payload);  // its only data, in the block
+        object->inline_type = 0;
         return free_block(object);
     }
     if (is_mere_constant(object)) return free_block(object);
