@@ -143,8 +143,15 @@ Error answer_with_point(Call& call, const char* text) {
     return zavkl_str_is_integer(text) ? call.answer_text(std::string(text) + ".0") : call.answer_text(text);
 }
 
+// The text of most numbers fits on the stack, and needs no malloc() of its own.
 Error answer_digits(Call& call, mpz_srcptr x) {
-    const Malloced<char> text = ZAV_TRY(room_for_digits(mpz_sizeinbase(x, kDecimal)));
+    constexpr size_t kFewDigits = 400;
+    const size_t digits = mpz_sizeinbase(x, kDecimal);
+    if (digits < kFewDigits) {
+        char text[kFewDigits + 2];  // a sign and the NUL
+        return call.answer_text(mpz_get_str(text, kDecimal, x));
+    }
+    const Malloced<char> text = ZAV_TRY(room_for_digits(digits));
     return call.answer_text(mpz_get_str(text.get(), kDecimal, x));
 }
 
