@@ -197,8 +197,8 @@ Result<Value> remainder_of(int64_t x, mpfr_srcptr y) {
 
 // Where the result goes: into a private BigInteger operand, or a new BigInteger. Either must be exactly of
 // the class, as the one that make_number() makes; the left operand is that already.
-[[gnu::always_inline]] inline Value exact_target(Value& left, const ExactOperand& x, Value& right, const ExactOperand& y,
-                   int64_t replaced) {
+[[gnu::always_inline]] inline Value exact_target(Value& left, const ExactOperand& x, Value& right,
+                                                 const ExactOperand& y, int64_t replaced) {
     if (x.big && is_private(left, replaced)) return std::move(left);
     if (y.big && is_private(right) && right.object()->klass == as_object(ZavBigIntegerClass))
         return std::move(right);

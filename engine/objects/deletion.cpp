@@ -54,8 +54,8 @@ bool meets_test(const Object* object) {
 // one for almost every step with big numbers, most of them through a holder that lets go with a test.
 [[gnu::always_inline]] inline bool is_mere_biginteger(const Object* object) {
     return object->inline_type == ZAV_DTYPE_BIGINTEGER && object->klass == ZavBigIntegerClass &&
-           runtime.shortcuts && is_bare(object) && !(object->marks & ~Object::kTestPutOff) && !object->flags &&
-           !object->variables.has_storage();
+           runtime.shortcuts && is_bare(object) && !(object->marks & ~Object::kTestPutOff) &&
+           !object->flags && !object->variables.has_storage();
 }
 
 // A nil, true or false that is nothing more. Their classes are watched as well, so while the shortcuts hold
