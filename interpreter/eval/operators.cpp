@@ -51,10 +51,13 @@ protected:
         }
         if constexpr (kCalculatedExactly<kOp>) {
             beyond_glimpses_ = true;
-            if (Value exact = operator_.calculate_exactly(left, right); !exact.is_nothing()) return exact;
+            if (Value exact = operator_.calculate_exactly(left, right, replaced(parser, left));
+                !exact.is_nothing())
+                return exact;
         }
         if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
-            if (Value joined = operator_.join(left, right); !joined.is_nothing()) return joined;
+            if (Value joined = operator_.join(left, right, replaced(parser, left)); !joined.is_nothing())
+                return joined;
         }
         if constexpr (kOp == AST_TYPE_LSHIFT) return append_or_send(parser, left, std::move(right));
         return operator_.call(parser, left, std::move(right));
@@ -120,6 +123,21 @@ protected:
         return std::move(left);
     }
 
+    // `x = x + y`: the left operand is the local that the assignment of the value replaces, so a String or
+    // BigInteger that nobody else holds may become the result, as for `x += y`.
+    void place_as_update_of(Name local) override {
+        updates_left_ = left_->shape == Shape::Local &&
+                        static_cast<const Read<LocalPlace>*>(left_)->place().name() == local;
+    }
+
+    // How many holders of the left operand are about to hold the result instead: the variable, where it
+    // still holds that object and nobody watches it.
+    int64_t replaced(Parser& parser, Value& left) const {
+        if (!updates_left_ || left.kind() != Kind::Object) return 0;
+        const Entry* entry = static_cast<const Read<LocalPlace>*>(left_)->place().find_at_hint(parser);
+        return entry && !entry->variable && entry->cell.is_boxed() && entry->cell.boxed() == left.object();
+    }
+
     Node* left_;
     Node* right_;
     Operator operator_;
@@ -140,6 +158,8 @@ protected:
 
     // Whether the right side of `<<` is a local that the next statement replaces (last_reading).
     bool appends_last_reading_ = false;
+
+    bool updates_left_ = false;  // see place_as_update_of
 };
 
 template <uint32_t kOp>
@@ -243,7 +263,8 @@ public:
         if (left.is_raised()) return left;
         left.make_single();
         if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
-            if (Value joined = operator_.join(left, text_); !joined.is_nothing()) return joined;
+            if (Value joined = operator_.join(left, text_, replaced(parser, left)); !joined.is_nothing())
+                return joined;
         } else {
             if (Value order = operator_.compare_texts(left, text_); !order.is_nothing()) return order;
         }
@@ -308,7 +329,8 @@ public:
         if (runtime.shortcuts) {
             NumberText room;
             if (const std::string_view text = text_of(number.glimpse(), room); !text.empty()) {
-                if (Value joined = operator_.join(left, text); !joined.is_nothing()) return joined;
+                if (Value joined = operator_.join(left, text, replaced(parser, left)); !joined.is_nothing())
+                    return joined;
             }
         }
         return join_generally(parser, left, number);
