@@ -47,8 +47,9 @@ public:
     // own built-in work), or where nothing that runs can see the scope (no closure holds it).
     virtual void place_before_replacing(Name /*local*/, bool /*as_statement*/) {}
 
-    // Tells a node that its value replaces the local variable `local` at once, as in `x = x + y`.
-    virtual void place_as_update_of(Name /*local*/) {}
+    // Tells a node that its value replaces the local variable `local` at once, as in `x = x + y`. Gives the
+    // reading of it that the node's left operands begin with, which it takes as about to be replaced.
+    virtual const Node* place_as_update_of(Name /*local*/) { return nullptr; }
 
     // The local variable that this statement gives a new number, nil, true or false without running anything
     // that could see its old object, or raising: `i += 1`, `x = 0`. Null for any other statement.

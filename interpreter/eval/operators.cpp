@@ -123,18 +123,36 @@ protected:
         return std::move(left);
     }
 
-    // `x = x + y`: the left operand is the local that the assignment of the value replaces, so a String or
-    // BigInteger that nobody else holds may become the result, as for `x += y`.
-    void place_as_update_of(Name local) override {
-        updates_left_ = left_->shape == Shape::Local &&
-                        static_cast<const Read<LocalPlace>*>(left_)->place().name() == local;
+    // `x = x + y`, or `x = x + y + z`: the left operands begin with the local that the assignment of the
+    // value replaces, so a String or BigInteger that nobody else holds may become the result, as for
+    // `x += y`. Further down the chain only where nothing after it reads the variable, which would see
+    // the result in place of the object that it held.
+    const Node* place_as_update_of(Name local) override {
+        if (reads_local(left_, local)) {
+            updated_ = left_;
+        } else if (right_is_quiet_beside(local)) {
+            updated_ = left_->place_as_update_of(local);
+        }
+        return updated_;
+    }
+
+    // Whether the right operand runs nothing and reads no variable named `local`: a literal or another
+    // local.
+    virtual bool right_is_quiet_beside(Name local) const {
+        return right_ && (right_->shape == Shape::Constant ||
+                          (right_->shape == Shape::Local && !reads_local(right_, local)));
+    }
+
+    static bool reads_local(const Node* node, Name local) {
+        return node->shape == Shape::Local &&
+               static_cast<const Read<LocalPlace>*>(node)->place().name() == local;
     }
 
     // How many holders of the left operand are about to hold the result instead: the variable, where it
     // still holds that object and nobody watches it.
     int64_t replaced(Parser& parser, Value& left) const {
-        if (!updates_left_ || left.kind() != Kind::Object) return 0;
-        const Entry* entry = static_cast<const Read<LocalPlace>*>(left_)->place().find_at_hint(parser);
+        if (!updated_ || left.kind() != Kind::Object) return 0;
+        const Entry* entry = static_cast<const Read<LocalPlace>*>(updated_)->place().find_at_hint(parser);
         return entry && !entry->variable && entry->cell.is_boxed() && entry->cell.boxed() == left.object();
     }
 
@@ -159,7 +177,7 @@ protected:
     // Whether the right side of `<<` is a local that the next statement replaces (last_reading).
     bool appends_last_reading_ = false;
 
-    bool updates_left_ = false;  // see place_as_update_of
+    const Node* updated_ = nullptr;  // the local that the value replaces, see place_as_update_of
 };
 
 template <uint32_t kOp>
@@ -272,6 +290,8 @@ public:
     }
 
 private:
+    bool right_is_quiet_beside(Name) const override { return true; }
+
     std::string text_;
 };
 
@@ -337,6 +357,11 @@ public:
     }
 
 protected:
+    bool right_is_quiet_beside(Name local) const override {
+        return number_->shape == Shape::Constant ||
+               (number_->shape == Shape::Local && !reads_local(number_, local));
+    }
+
     Value join_generally(Parser& parser, Value& left, Value& number) {
         Value right = to_s_.send(parser, number, Arguments());
         if (right.is_raised()) return right;
