@@ -93,7 +93,9 @@ class AssignVariable final : public Node {
 public:
     AssignVariable(P* place, Node* value, const Location& at)
         : place_(*place), value_(value), at_(at), source_(source_of(*value)) {
-        if constexpr (std::is_same_v<P, LocalPlace>) value->place_as_update_of(place->name());
+        if constexpr (std::is_same_v<P, LocalPlace>) value->place_as_update_of(place->name(), Shape::Local);
+        if constexpr (std::is_same_v<P, InstancePlace>)
+            value->place_as_update_of(place->name(), Shape::Field);
         if constexpr (std::is_same_v<P, InstancePlace>) {
             if (FieldStore store; describe(store)) shape = Shape::FieldStore;
         }

@@ -47,10 +47,6 @@ public:
     // own built-in work), or where nothing that runs can see the scope (no closure holds it).
     virtual void place_before_replacing(Name /*local*/, bool /*as_statement*/) {}
 
-    // Tells a node that its value replaces the local variable `local` at once, as in `x = x + y`. Gives the
-    // reading of it that the node's left operands begin with, which it takes as about to be replaced.
-    virtual const Node* place_as_update_of(Name /*local*/) { return nullptr; }
-
     // The local variable that this statement gives a new number, nil, true or false without running anything
     // that could see its old object, or raising: `i += 1`, `x = 0`. Null for any other statement.
     virtual Name replaces_quietly() const { return nullptr; }
@@ -58,11 +54,12 @@ public:
     // The nodes that parents deal with without a call: the two commonest operands, an empty branch, the
     // spread of an item list, a statement list whose statements a loop runs itself, an element read among
     // local variables and literals, a formal of a glance, and `@x = y` or `@x = literal` (see
-    // describes_field_store).
+    // describes_field_store); and the reading of a variable of self.
     enum class Shape : uint8_t {
         Other,
         Constant,
         Local,
+        Field,
         Nothing,
         Spread,
         Statements,
@@ -80,6 +77,11 @@ public:
 
     // Whether a glimpse that shows a number shows a new one, which a parent may keep unboxed.
     bool makes_numbers = false;
+
+    // Tells a node that its value replaces a variable at once, as in `x = x + y` or `@x = @x + y`: a local
+    // (`kind` Local) or a variable of self (Field) of that name. Gives the reading of it that the node's
+    // left operands begin with, which it takes as about to be replaced.
+    virtual const Node* place_as_update_of(Name /*variable*/, Shape /*kind*/) { return nullptr; }
 
 protected:
     static bool leaves(Value&& value, Value& leaving) {

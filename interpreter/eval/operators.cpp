@@ -127,32 +127,38 @@ protected:
     // value replaces, so a String or BigInteger that nobody else holds may become the result, as for
     // `x += y`. Further down the chain only where nothing after it reads the variable, which would see
     // the result in place of the object that it held.
-    const Node* place_as_update_of(Name local) override {
-        if (reads_local(left_, local)) {
+    const Node* place_as_update_of(Name variable, Shape kind) override {
+        if (reads_variable(left_, variable, kind)) {
             updated_ = left_;
-        } else if (right_is_quiet_beside(local)) {
-            updated_ = left_->place_as_update_of(local);
+        } else if (right_is_quiet_beside(variable)) {
+            updated_ = left_->place_as_update_of(variable, kind);
         }
         return updated_;
     }
 
-    // Whether the right operand runs nothing and reads no variable named `local`: a literal or another
-    // local.
-    virtual bool right_is_quiet_beside(Name local) const {
+    // Whether the right operand runs nothing and reads no variable named `variable`: a literal or a local
+    // of another name.
+    virtual bool right_is_quiet_beside(Name variable) const {
         return right_ && (right_->shape == Shape::Constant ||
-                          (right_->shape == Shape::Local && !reads_local(right_, local)));
+                          (right_->shape == Shape::Local && !reads_variable(right_, variable, Shape::Local)));
     }
 
-    static bool reads_local(const Node* node, Name local) {
-        return node->shape == Shape::Local &&
-               static_cast<const Read<LocalPlace>*>(node)->place().name() == local;
+    static bool reads_variable(const Node* node, Name variable, Shape kind) {
+        if (node->shape != kind) return false;
+        if (kind == Shape::Local)
+            return static_cast<const Read<LocalPlace>*>(node)->place().name() == variable;
+        return kind == Shape::Field &&
+               static_cast<const Read<InstancePlace>*>(node)->place().name() == variable;
     }
 
     // How many holders of the left operand are about to hold the result instead: the variable, where it
     // still holds that object and nobody watches it.
     int64_t replaced(Parser& parser, Value& left) const {
         if (!updated_ || left.kind() != Kind::Object) return 0;
-        const Entry* entry = static_cast<const Read<LocalPlace>*>(updated_)->place().find_at_hint(parser);
+        const Entry* entry =
+            updated_->shape == Shape::Local
+                ? static_cast<const Read<LocalPlace>*>(updated_)->place().find_at_hint(parser)
+                : static_cast<const Read<InstancePlace>*>(updated_)->place().find_at_hint(parser);
         return entry && !entry->variable && entry->cell.is_boxed() && entry->cell.boxed() == left.object();
     }
 
@@ -177,7 +183,7 @@ protected:
     // Whether the right side of `<<` is a local that the next statement replaces (last_reading).
     bool appends_last_reading_ = false;
 
-    const Node* updated_ = nullptr;  // the local that the value replaces, see place_as_update_of
+    const Node* updated_ = nullptr;  // the variable that the value replaces, see place_as_update_of
 };
 
 template <uint32_t kOp>
@@ -357,9 +363,9 @@ public:
     }
 
 protected:
-    bool right_is_quiet_beside(Name local) const override {
+    bool right_is_quiet_beside(Name variable) const override {
         return number_->shape == Shape::Constant ||
-               (number_->shape == Shape::Local && !reads_local(number_, local));
+               (number_->shape == Shape::Local && !reads_variable(number_, variable, Shape::Local));
     }
 
     Value join_generally(Parser& parser, Value& left, Value& number) {

@@ -206,6 +206,12 @@ public:
     bool share(Object* shared, Parser& parser) { return share_in(*this, shared, parser); }
     bool copy(Cell unboxed, Parser& parser) { return copy_in(*this, unboxed, parser); }
 
+    // Null unless the variable lies where it did last time.
+    Entry* find_at_hint(Parser& parser) const {
+        Object* owner = as_object(parser.*kOwner);
+        return owner ? owner->variables.at_hint(name_, hint_) : nullptr;
+    }
+
 private:
     [[gnu::noinline]] Entry* entry_slowly(Object* owner) {
         if (Entry* entry = find_in(owner).entry) return entry;
@@ -256,6 +262,7 @@ public:
     explicit Read(P* place) : place_(*place) {
         glimpse_depth = 1;
         if (kIsLocal) shape = Shape::Local;
+        if (std::is_same_v<P, InstancePlace>) shape = Shape::Field;
     }
 
     Value evaluate(Parser& parser) override {
