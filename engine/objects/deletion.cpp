@@ -8,6 +8,7 @@
 #include <zav/config.h>
 #include <zav/errors.h>
 #include <zav/special.h>
+#include <zav/string.h>
 #include <zavkl/log.h>
 #include <zavkl/signal.h>
 
@@ -56,6 +57,26 @@ bool meets_test(const Object* object) {
     return object->inline_type == ZAV_DTYPE_BIGINTEGER && object->klass == ZavBigIntegerClass &&
            runtime.shortcuts && is_bare(object) && !(object->marks & ~Object::kTestPutOff) &&
            !object->flags && !object->variables.has_storage();
+}
+
+// A String of the class itself that is nothing but its text. String is watched too, so while the shortcuts
+// hold it has only the built-in "fini", and its death shows nowhere: its data holds no object, and nobody
+// else has its text. What is_mere_data() finds, told without a look at the class's methods. The fields
+// that must be empty are or-ed together and tested once, since every String that a statement makes and
+// drops comes here.
+[[gnu::always_inline]] inline bool is_mere_string(const Object* object) {
+    const uint64_t more = reinterpret_cast<uintptr_t>(object->extras) |
+                          reinterpret_cast<uintptr_t>(object->rare) | object->unheld_place | object->flags |
+                          (object->marks & ~Object::kTestPutOff);
+    return object->inline_type == ZAV_DTYPE_STRING && object->klass == ZavStringClass && more == 0 &&
+           runtime.shortcuts && !object->variables.has_storage();
+}
+
+// Frees a String that is_mere_string() found. Its record lies in the block, where String's data put it.
+[[gnu::always_inline]] inline void free_mere_string(Object* object) {
+    data_ops[ZAV_DTYPE_STRING]->destruct(object->payload);
+    object->inline_type = 0;
+    free_block(object);
 }
 
 // A nil, true or false that is nothing more. Their classes are watched as well, so while the shortcuts hold
@@ -286,6 +307,10 @@ bool is_plain(Object* object) {
 // For let_go_quietly(): a String or another value with nothing more to it, or an Array that is no more
 // than its data, whose last holder lets go.
 [[gnu::noinline]] bool let_go_of_last_value(Object* held) {
+    if (is_mere_string(held)) {
+        free_mere_string(held);
+        return true;
+    }
     if (is_mere_data(held)) {
         destruct_all_data(held);
         free_block(held);
@@ -411,7 +436,7 @@ void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
 // Of the data that holds no object, only a String's is counted: the death of other data, a file's say,
 // does something that shows, and it keeps the time it had.
 bool is_mere_value(const Object* object) {
-    return is_mere_biginteger(object) || is_mere_constant(object) ||
+    return is_mere_string(object) || is_mere_biginteger(object) || is_mere_constant(object) ||
            (object->inline_type == ZAV_DTYPE_STRING && is_mere_data(const_cast<Object*>(object)));
 }
 
@@ -422,6 +447,7 @@ Object* expose(Object* object) {
 
 void last_pin_dropped(Object* object) {
     if (is_mere_box(object)) return free_block(object);
+    if (is_mere_string(object)) return free_mere_string(object);
     if (is_mere_biginteger(object)) {
         data_ops[ZAV_DTYPE_BIGINTEGER]->destruct(object->payload);  // its only data, in the block
         object->inline_type = 0;
