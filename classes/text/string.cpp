@@ -178,9 +178,19 @@ constexpr Method kMethods[] = {
 
 }  // namespace
 
-Value new_string(std::string_view text, size_t readable) {
+// In one piece: the new object, its empty record and the fill that overwrites it.
+[[gnu::flatten]] Value new_string(std::string_view text, size_t readable) {
     Object* string = new_object(as_object(String::klass()));
     attach_to_new<String>(string)->fill(text, readable);
+    return Value::of(string);
+}
+
+// The block is taken first, so that nothing is called between the record's making and its filling.
+Value new_short_string(const char* padded, size_t length) {
+    auto* block = static_cast<char*>(short_blocks.take());
+    std::memcpy(block, padded, kSmallest);  // the text, its NUL and the padding: a constant size, no call
+    Object* string = new_object(as_object(String::klass()));
+    attach_to_new<String>(string)->take_short_block(block, length);
     return Value::of(string);
 }
 

@@ -29,6 +29,10 @@ public:
     // `readable` bytes may be read from the text's start; a short block's worth lets it be copied whole.
     void fill(std::string_view text, size_t readable);
 
+    // Makes this new, empty String what fill() would make of the text in the block: a short block that
+    // holds `length` bytes, at least one, and a NUL after them.
+    void take_short_block(char* block, size_t length) { record_ = {block, length + 2, length}; }
+
     // The text may be this String's own.
     void append(std::string_view text);
 
@@ -63,6 +67,10 @@ struct String {
 // A new String of the text, as make_string() gives it, while the shortcuts hold: String's "init" is then
 // the built-in one, which does no more than attach the data. See StringData::fill() for `readable`.
 Value new_string(std::string_view text, size_t readable = 0);
+
+// The same for a text of `length` bytes, at least one and fewer than StringData::kShortBlock - 1, that
+// starts a short block's worth of bytes padded with NULs, as a literal keeps it.
+Value new_short_string(const char* padded, size_t length);
 
 // What String's "+" gives for the two texts, which may belong to other Strings. Only while the shortcuts
 // hold: no "init" then runs that could change them.

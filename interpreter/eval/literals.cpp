@@ -27,25 +27,30 @@ private:
 };
 
 // Strings are mutable, so each evaluation makes a new one. The text is kept padded with NULs to a short
-// block, which the new String's block then copies whole.
+// block, which the new String's block then copies whole; a text that fits one, with its NUL and the room
+// that an append would leave, goes straight into it.
 class StringLiteral final : public Node {
 public:
     StringLiteral(std::string_view text, const Location& at)
-        : text_(std::max(text.size(), StringData::kShortBlock), '\0'), length_(text.size()), at_(at) {
+        : text_(std::max(text.size(), StringData::kShortBlock), '\0'),
+          length_(text.size()),
+          short_(!text.empty() && text.size() + 2 <= StringData::kShortBlock),
+          at_(at) {
         text_.replace(0, text.size(), text);
     }
 
     Value evaluate(Parser& parser) override {
-        const std::string_view text(text_.data(), length_);
         if (runtime.shortcuts) [[likely]] {
-            return new_string(text, text_.size());
+            return short_ ? new_short_string(text_.data(), length_)
+                          : new_string({text_.data(), length_}, text_.size());
         }
-        return or_raise(make_string(text), at_, parser);
+        return or_raise(make_string({text_.data(), length_}), at_, parser);
     }
 
 private:
     std::string text_;
     size_t length_;
+    bool short_;
     Location at_;
 };
 
