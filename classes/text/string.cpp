@@ -12,7 +12,6 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "engine/native/call.hpp"
 #include "engine/objects/blocks.hpp"
@@ -49,6 +48,31 @@ struct LastCount {
     size_t characters = 0;
 };
 constinit LastCount last_count;
+
+// Copies the bytes without a call when they are few: most texts that are joined or appended are a handful
+// of bytes, for which the library's copy costs more in its call than in the copying. Everything is read
+// before anything is written.
+[[gnu::always_inline]] inline void copy_bytes(char* to, const char* from, size_t size) {
+    const auto copy_ends = [&]<typename Word>(Word) {
+        Word head;
+        Word tail;
+        std::memcpy(&head, from, sizeof(Word));
+        std::memcpy(&tail, from + size - sizeof(Word), sizeof(Word));
+        std::memcpy(to, &head, sizeof(Word));
+        std::memcpy(to + size - sizeof(Word), &tail, sizeof(Word));
+    };
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        copy_ends(uint64_t{});
+    } else if (size >= 4) {
+        copy_ends(uint32_t{});
+    } else if (size >= 2) {
+        copy_ends(uint16_t{});
+    } else if (size == 1) {
+        *to = *from;
+    }
+}
 
 char* checked(void* block) {
     if (!block) {
@@ -203,7 +227,7 @@ void StringData::fill(std::string_view text, size_t readable) {
         if (readable >= kSmallest) {
             std::memcpy(record_.buf, text.data(), kSmallest);  // a constant size, which needs no call
         } else {
-            std::memcpy(record_.buf, text.data(), text.size());
+            copy_bytes(record_.buf, text.data(), text.size());
         }
     } else {
         record_.buf = checked(std::malloc(block_size(capacity)));
@@ -222,7 +246,7 @@ void StringData::append(std::string_view text) {
         set_capacity(record_.capacity + text.size() + 1);
         if (offset < record_.length) text = {record_.buf + offset, text.size()};
     }
-    std::memcpy(record_.buf + record_.length, text.data(), text.size());
+    copy_bytes(record_.buf + record_.length, text.data(), text.size());
     record_.length += text.size();
     record_.buf[record_.length] = '\0';
 }
@@ -231,7 +255,7 @@ void StringData::append_as_sum(std::string_view text) {
     const size_t capacity = capacity_of_sum(record_.length, text.size());
     if (capacity == 1) return reset();
     set_capacity(capacity);
-    std::memcpy(record_.buf + record_.length, text.data(), text.size());
+    copy_bytes(record_.buf + record_.length, text.data(), text.size());
     record_.length += text.size();
     record_.buf[record_.length] = '\0';
 }
@@ -241,8 +265,8 @@ void StringData::become_sum(std::string_view first, std::string_view second) {
     if (capacity == 1) return;
     record_.buf = first_block(capacity);
     record_.capacity = capacity;
-    std::memcpy(record_.buf, first.data(), first.size());
-    std::memcpy(record_.buf + first.size(), second.data(), second.size());
+    copy_bytes(record_.buf, first.data(), first.size());
+    copy_bytes(record_.buf + first.size(), second.data(), second.size());
     record_.length = first.size() + second.size();
     record_.buf[record_.length] = '\0';
 }
@@ -250,13 +274,10 @@ void StringData::become_sum(std::string_view first, std::string_view second) {
 // A new String's capacity after appending each text in turn: an append of n bytes grows it by n + 1 when
 // fewer than n + 1 bytes are free.
 size_t StringData::capacity_of_sum(size_t first, size_t second) {
-    size_t capacity = 1;
-    size_t length = 0;
-    for (const size_t appended : {first, second}) {
-        if (capacity - length < appended + 1) capacity += appended + 1;
-        length += appended;
-    }
-    return capacity;
+    const auto grown = [](size_t capacity, size_t length, size_t appended) {
+        return capacity - length < appended + 1 ? capacity + appended + 1 : capacity;
+    };
+    return grown(grown(1, 0, first), first, second);
 }
 
 void StringData::set_capacity(size_t capacity) {
