@@ -44,10 +44,15 @@ public:
             return short_ ? new_short_string(text_.data(), length_)
                           : new_string({text_.data(), length_}, text_.size());
         }
-        return or_raise(make_string({text_.data(), length_}), at_, parser);
+        return make_generally(parser);
     }
 
 private:
+    // Apart, so that the calls above need no frame.
+    [[gnu::noinline]] Value make_generally(Parser& parser) {
+        return or_raise(make_string({text_.data(), length_}), at_, parser);
+    }
+
     std::string text_;
     size_t length_;
     bool short_;
