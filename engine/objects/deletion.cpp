@@ -8,7 +8,6 @@
 #include <zav/config.h>
 #include <zav/errors.h>
 #include <zav/special.h>
-#include <zav/string.h>
 #include <zavkl/log.h>
 #include <zavkl/signal.h>
 
@@ -57,19 +56,6 @@ bool meets_test(const Object* object) {
     return object->inline_type == ZAV_DTYPE_BIGINTEGER && object->klass == ZavBigIntegerClass &&
            runtime.shortcuts && is_bare(object) && !(object->marks & ~Object::kTestPutOff) &&
            !object->flags && !object->variables.has_storage();
-}
-
-// A String of the class itself that is nothing but its text. String is watched too, so while the shortcuts
-// hold it has only the built-in "fini", and its death shows nowhere: its data holds no object, and nobody
-// else has its text. What is_mere_data() finds, told without a look at the class's methods. The fields
-// that must be empty are or-ed together and tested once, since every String that a statement makes and
-// drops comes here.
-[[gnu::always_inline]] inline bool is_mere_string(const Object* object) {
-    const uint64_t more = reinterpret_cast<uintptr_t>(object->extras) |
-                          reinterpret_cast<uintptr_t>(object->rare) | object->unheld_place | object->flags |
-                          (object->marks & ~Object::kTestPutOff);
-    return object->inline_type == ZAV_DTYPE_STRING && object->klass == ZavStringClass && more == 0 &&
-           runtime.shortcuts && !object->variables.has_storage();
 }
 
 // Frees a String that is_mere_string() found. Its record lies in the block, where String's data put it.

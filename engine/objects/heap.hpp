@@ -1,6 +1,8 @@
 // The birth and death of objects, for the engine's own units.
 #pragma once
 
+#include <zav/string.h>
+
 #include "engine/dispatch/lookup.hpp"
 #include "engine/objects/blocks.hpp"
 #include "engine/objects/value.hpp"
@@ -129,6 +131,19 @@ inline bool is_mere_box(const Object* object) {
            !object->variables.has_storage();
 }
 
+// A String of the class itself that is nothing but its text. String is watched too, so while the shortcuts
+// hold it has only the built-in "fini", and its death shows nowhere: its data holds no object, and nobody
+// else has its text. What is_mere_value() finds, told without a look at the class's methods. The fields
+// that must be empty are or-ed together and tested once, since every String that a statement makes and
+// drops comes here.
+[[gnu::always_inline]] inline bool is_mere_string(const Object* object) {
+    const uint64_t more = reinterpret_cast<uintptr_t>(object->extras) |
+                          reinterpret_cast<uintptr_t>(object->rare) | object->unheld_place | object->flags |
+                          (object->marks & ~Object::kTestPutOff);
+    return object->inline_type == ZAV_DTYPE_STRING && object->klass == ZavStringClass && more == 0 &&
+           runtime.shortcuts && !object->variables.has_storage();
+}
+
 // A BigInteger, nil, true or false, or a String, with nothing more to it and only the built-in "fini".
 bool is_mere_value(const Object* object);
 
@@ -155,7 +170,7 @@ bool is_mere_value(const Object* object);
 // that nor a count that falls shows anywhere. An Array literal of locals, `[x, y]`, and one whose element
 // was read, `[a, b][1]`, hold such boxes.
 [[gnu::always_inline]] inline bool lets_go_unobserved(const Object* held) {
-    if (is_mere_box(held)) return true;
+    if (is_mere_box(held) || is_mere_string(held)) return true;
     return (held->inline_type || (held->flags & (ZAV_OBJ_NIL | ZAV_OBJ_TRUE | ZAV_OBJ_FALSE))) &&
            is_mere_value(held);
 }
