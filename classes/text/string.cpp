@@ -280,7 +280,7 @@ size_t StringData::capacity_of_sum(size_t first, size_t second) {
     return grown(grown(1, 0, first), first, second);
 }
 
-void StringData::set_capacity(size_t capacity) {
+inline void StringData::set_capacity(size_t capacity) {
     const size_t old_size = block_size(record_.capacity);
     const size_t size = block_size(capacity);
     record_.capacity = capacity;
@@ -305,17 +305,26 @@ void StringData::reset() {
     record_ = {no_text_, 1, 0};
 }
 
-Result<Value> string_sum(std::string_view first, std::string_view second) {
+namespace {
+
+// Appending both to an empty String records the same capacity.
+[[gnu::noinline]] Result<Value> sum_generally(std::string_view first, std::string_view second) {
+    Value string = ZAV_TRY(empty_string());
+    string.as<String>()->append(first);
+    string.as<String>()->append(second);
+    return string;
+}
+
+}  // namespace
+
+// In one piece, as new_string() is: the new object, its empty record and the sum that overwrites it.
+[[gnu::flatten]] Result<Value> string_sum(std::string_view first, std::string_view second) {
     if (runtime.shortcuts) [[likely]] {
         Object* string = new_object(as_object(String::klass()));
         attach_to_new<String>(string)->become_sum(first, second);
         return Value::of(string);
     }
-    // Appending both to an empty String records the same capacity.
-    Value string = ZAV_TRY(empty_string());
-    string.as<String>()->append(first);
-    string.as<String>()->append(second);
-    return string;
+    return sum_generally(first, second);
 }
 
 Result<Value> make_string(std::string_view text) {

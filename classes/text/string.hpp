@@ -52,7 +52,8 @@ private:
     static size_t capacity_of_sum(size_t first, size_t second);
 
     // Records the capacity, and gives the buffer the block that belongs to it; the text stays.
-    void set_capacity(size_t capacity);
+    // Inline in the appends, which are all defined beside it.
+    [[gnu::always_inline]] inline void set_capacity(size_t capacity);
 
     [[maybe_unused]] zav_string_t* cell_ = &record_;
     zav_string_t record_{no_text_, 1, 0};
