@@ -137,11 +137,13 @@ inline bool is_mere_box(const Object* object) {
 // that must be empty are or-ed together and tested once, since every String that a statement makes and
 // drops comes here.
 [[gnu::always_inline]] inline bool is_mere_string(const Object* object) {
+    // Before any other load: many of the objects asked about are something else.
+    if (object->inline_type != ZAV_DTYPE_STRING) return false;
     const uint64_t more = reinterpret_cast<uintptr_t>(object->extras) |
                           reinterpret_cast<uintptr_t>(object->rare) | object->unheld_place | object->flags |
                           (object->marks & ~Object::kTestPutOff);
-    return object->inline_type == ZAV_DTYPE_STRING && object->klass == ZavStringClass && more == 0 &&
-           runtime.shortcuts && !object->variables.has_storage();
+    return object->klass == ZavStringClass && more == 0 && runtime.shortcuts &&
+           !object->variables.has_storage();
 }
 
 // A BigInteger, nil, true or false, or a String, with nothing more to it and only the built-in "fini".
@@ -170,9 +172,9 @@ bool is_mere_value(const Object* object);
 // that nor a count that falls shows anywhere. An Array literal of locals, `[x, y]`, and one whose element
 // was read, `[a, b][1]`, hold such boxes.
 [[gnu::always_inline]] inline bool lets_go_unobserved(const Object* held) {
-    if (is_mere_box(held) || is_mere_string(held)) return true;
-    return (held->inline_type || (held->flags & (ZAV_OBJ_NIL | ZAV_OBJ_TRUE | ZAV_OBJ_FALSE))) &&
-           is_mere_value(held);
+    if (is_mere_box(held)) return true;
+    if (!held->inline_type && !(held->flags & (ZAV_OBJ_NIL | ZAV_OBJ_TRUE | ZAV_OBJ_FALSE))) return false;
+    return is_mere_string(held) || is_mere_value(held);
 }
 
 Object* allocate_scope();
