@@ -36,8 +36,24 @@ size_t block_size(size_t capacity) {
                                   : (capacity + kLargeStep - 1) / kLargeStep * kLargeStep;
 }
 
-// Most texts are short and short-lived: their blocks come from a free list, not from malloc.
+// Most texts are short and short-lived: blocks of the two smallest sizes come from free lists, not from
+// malloc.
 Blocks<kSmallest> short_blocks;
+Blocks<2 * kSmallest> double_blocks;
+
+bool is_pooled(size_t size) {
+    return size == kSmallest || size == 2 * kSmallest;
+}
+
+// A block of a pooled size, and back.
+char* take_pooled(size_t size) {
+    return static_cast<char*>(size == kSmallest ? short_blocks.take() : double_blocks.take());
+}
+
+void give_pooled(char* block, size_t size) {
+    if (size == kSmallest) return short_blocks.give(block);
+    double_blocks.give(block);
+}
 
 // The String whose characters were counted last, so that a loop that appends to a text and asks for its
 // length counts each byte once, not the whole text each time. Counting is additive, byte by byte, and an
@@ -82,25 +98,27 @@ char* checked(void* block) {
     return static_cast<char*>(block);
 }
 
+// Apart, so that the common case of a reset, a short block, is small enough to be inline in a death.
+[[gnu::noinline]] void give_back(char* block, size_t size) {
+    if (is_pooled(size)) return give_pooled(block, size);
+    std::free(block);
+}
+
 // A block of `size` bytes in place of `old`, of `old_size`, with its first `kept` bytes.
 char* new_block(char* old, size_t old_size, size_t size, size_t kept) {
-    if (old_size != kSmallest && size != kSmallest)
-        return checked(std::realloc(old_size ? old : nullptr, size));
-    char* block = size == kSmallest ? static_cast<char*>(short_blocks.take()) : checked(std::malloc(size));
+    if (!is_pooled(old_size) && !is_pooled(size)) return checked(std::realloc(old_size ? old : nullptr, size));
+    char* block = is_pooled(size) ? take_pooled(size) : checked(std::malloc(size));
     if (old_size == 0) return block;
     std::memcpy(block, old, kept);
-    if (old_size == kSmallest) {
-        short_blocks.give(old);
-    } else {
-        std::free(old);
-    }
+    give_back(old, old_size);
     return block;
 }
 
 // The block for the capacity, above 1, of a String that has no block yet.
 char* first_block(size_t capacity) {
     if (capacity <= kSmallest) return static_cast<char*>(short_blocks.take());
-    return checked(std::malloc(block_size(capacity)));
+    const size_t size = block_size(capacity);
+    return is_pooled(size) ? take_pooled(size) : checked(std::malloc(size));
 }
 
 // A script's "init" may change other Strings, so their texts are read only after this.
@@ -230,7 +248,7 @@ void StringData::fill(std::string_view text, size_t readable) {
             copy_bytes(record_.buf, text.data(), text.size());
         }
     } else {
-        record_.buf = checked(std::malloc(block_size(capacity)));
+        record_.buf = first_block(capacity);
         std::memcpy(record_.buf, text.data(), text.size());
     }
     record_.buf[text.size()] = '\0';
@@ -296,11 +314,10 @@ size_t StringData::characters() const {
 
 void StringData::reset() {
     if (last_count.string == this) last_count = {};
-    const size_t size = block_size(record_.capacity);
-    if (size == kSmallest) {
+    if (record_.capacity > kSmallest) {
+        give_back(record_.buf, block_size(record_.capacity));
+    } else if (record_.capacity > 1) {
         short_blocks.give(record_.buf);
-    } else if (size != 0) {
-        std::free(record_.buf);
     }
     record_ = {no_text_, 1, 0};
 }
