@@ -106,7 +106,8 @@ char* checked(void* block) {
 
 // A block of `size` bytes in place of `old`, of `old_size`, with its first `kept` bytes.
 char* new_block(char* old, size_t old_size, size_t size, size_t kept) {
-    if (!is_pooled(old_size) && !is_pooled(size)) return checked(std::realloc(old_size ? old : nullptr, size));
+    if (!is_pooled(old_size) && !is_pooled(size))
+        return checked(std::realloc(old_size ? old : nullptr, size));
     char* block = is_pooled(size) ? take_pooled(size) : checked(std::malloc(size));
     if (old_size == 0) return block;
     std::memcpy(block, old, kept);
