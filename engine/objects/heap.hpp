@@ -133,9 +133,9 @@ inline bool is_mere_box(const Object* object) {
 
 // A String of the class itself that is nothing but its text. String is watched too, so while the shortcuts
 // hold it has only the built-in "fini", and its death shows nowhere: its data holds no object, and nobody
-// else has its text. What is_mere_value() finds, told without a look at the class's methods. The fields
-// that must be empty are or-ed together and tested once, since every String that a statement makes and
-// drops comes here.
+// else has its text. What is_mere_data() finds for it, told without a look at the class's methods. The
+// fields that must be empty are or-ed together and tested once, since every String that a statement makes
+// and drops comes here.
 [[gnu::always_inline]] inline bool is_mere_string(const Object* object) {
     // Before any other load: many of the objects asked about are something else.
     if (object->inline_type != ZAV_DTYPE_STRING) return false;
