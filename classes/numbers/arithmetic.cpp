@@ -237,17 +237,11 @@ void combine_into(mpz_ptr result, int64_t x, mpz_srcptr y) {
     }
 }
 
+// Two BigIntegers take the row's own function, which the compiler calls directly.
 template <Operator kWhich>
 void combine_into(mpz_ptr result, mpz_srcptr x, mpz_srcptr y) {
-    if constexpr (kWhich == Operator::Add) {
-        mpz_add(result, x, y);
-    } else if constexpr (kWhich == Operator::Subtract) {
-        mpz_sub(result, x, y);
-    } else if constexpr (kWhich == Operator::Multiply) {
-        mpz_mul(result, x, y);
-    } else {
-        mpz_tdiv_q(result, x, y);
-    }
+    constexpr auto on_mpz = operation(kWhich).on_mpz;
+    on_mpz(result, x, y);
 }
 
 // Whether the method would refuse the product as too long, for operands as combine_into() takes them.
