@@ -146,17 +146,26 @@ public:
         }
     }
 
+    // The common cases first, with all else out of line: what they need of the processor's registers is
+    // then all that they save. A number goes into a variable where it was last time that holds no box.
     bool perform(Parser& parser, Value& leaving) override {
-        if (source_ == Source::Number) {
-            // A truth or nil that is new goes in as a number does.
-            const Glimpse number = runtime.shortcuts ? value_->glimpse(parser) : Glimpse{};
-            if (number.kind != Kind::None && number.kind <= Kind::Float &&
-                store_number(new_or_found(parser), number))
-                return false;
-        } else if (source_ != Source::Other && runtime.shortcuts && shared_without_value(parser)) {
-            return false;
+        if (runtime.shortcuts) [[likely]] {
+            if (source_ == Source::Number) {
+                // A truth or nil that is new goes in as a number does.
+                const Glimpse number = literal_.kind != Kind::None ? literal_ : value_->glimpse(parser);
+                if (number.kind == Kind::None || number.kind > Kind::Float) [[unlikely]] {
+                    return assign_and_leave(parser, leaving);
+                }
+                Entry* entry = place_at_hint(parser);
+                if (entry && !entry->variable && !entry->cell.is_boxed()) [[likely]] {
+                    entry->cell = Cell::of_number(number);
+                    return false;
+                }
+                return store_slowly(parser, leaving, number, entry);
+            }
+            if (source_ != Source::Other) return share_or_assign(parser, leaving);
         }
-        return leaves(assign_and_drop(parser), leaving);
+        return assign_and_leave(parser, leaving);
     }
 
 private:
@@ -164,6 +173,35 @@ private:
 
     // What the right side is, for an assignment without a Value.
     enum class Source : uint8_t { Other, Number, Local, Element };
+
+    // The number stored, where the value is a literal one: its glimpse without a call.
+    static Glimpse literal_of(const Node& value) {
+        if (value.shape != Shape::Constant) return {};
+        const Glimpse literal = static_cast<const Constant&>(value).value();
+        return literal.kind <= Kind::Float ? literal : Glimpse{};
+    }
+
+    // The variable if it lies at the place's hint, or is made there; null where it is not to be had so.
+    [[gnu::always_inline]] Entry* place_at_hint(Parser& parser) {
+        if constexpr (std::is_abstract_v<P>) {
+            return nullptr;
+        } else {
+            return place_.find_or_add_at_hint(parser);
+        }
+    }
+
+    // The number where perform() could not store it so; `entry` is what it found at the hint.
+    [[gnu::noinline]] bool store_slowly(Parser& parser, Value& leaving, Glimpse number, Entry* entry) {
+        return !store_number(entry ? entry : new_or_found(parser), number) && assign_and_leave(parser, leaving);
+    }
+
+    [[gnu::noinline]] bool share_or_assign(Parser& parser, Value& leaving) {
+        return !shared_without_value(parser) && assign_and_leave(parser, leaving);
+    }
+
+    [[gnu::noinline]] bool assign_and_leave(Parser& parser, Value& leaving) {
+        return leaves(assign_and_drop(parser), leaving);
+    }
 
     static Source source_of(const Node& value) {
         if (value.makes_numbers && value.glimpse_depth > 0) return Source::Number;
@@ -192,7 +230,7 @@ private:
     // `x = y` where y is a local variable, done without a Value; false where the general road does it. What
     // y gives is what reading it would: a number read for the last time as it is, else y's object, which
     // is boxed in place if need be.
-    [[gnu::noinline]] bool assigned_from_local(Parser& parser) {
+    [[gnu::always_inline]] bool assigned_from_local(Parser& parser) {
         Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
         if (!source) return false;
         if (!source->cell.is_boxed()) {
@@ -261,6 +299,7 @@ private:
     Node* value_;
     Location at_;
     Source source_;
+    Glimpse literal_ = literal_of(*value_);
     bool ends_function_ = false;  // its value is that of its function
 };
 

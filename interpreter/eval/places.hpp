@@ -110,6 +110,29 @@ public:
         return as_object(parser.local_scope)->variables.at_hint(name_, hint_);
     }
 
+    // The same, or for an assignment's target that is not there yet, the variable made where it went last
+    // time: at the table's end.
+    [[gnu::always_inline]] Entry* find_or_add_at_hint(Parser& parser) const {
+        Object* local = as_object(parser.local_scope);
+        if (Entry* entry = local->variables.at_hint(name_, hint_)) [[likely]] {
+            return entry;
+        }
+        return creates_ ? local->variables.add_at_end(name_, hint_) : nullptr;
+    }
+
+    // The variable where find() has it without a search: at the hint in the local scope or, for a name that
+    // the local scope cannot hold, at its hint in the nearest enclosing scope. No entry otherwise.
+    [[gnu::always_inline]] Slot find_at_hints(Parser& parser) const {
+        Object* local = as_object(parser.local_scope);
+        if (Entry* entry = local->variables.at_hint(name_, hint_)) [[likely]] {
+            return {local, entry};
+        }
+        const zavkl_sl_node_t* nearest = parser.scope_stack->top;
+        if (creates_ || local->variables.may_hold(name_) || !nearest) return {};
+        auto* scope = static_cast<Object*>(nearest->data);
+        return {scope, scope->variables.at_hint(name_, enclosing_hint_)};
+    }
+
     // A function's body makes its locals in the same order at each call, so a local that is not there yet
     // usually goes where it went the last time: at the table's end.
     [[gnu::always_inline]] Slot resolve(Parser& parser, Value& held) override {
@@ -211,6 +234,17 @@ public:
         Object* owner = as_object(parser.*kOwner);
         return owner ? owner->variables.at_hint(name_, hint_) : nullptr;
     }
+    Slot find_at_hints(Parser& parser) const { return {as_object(parser.*kOwner), find_at_hint(parser)}; }
+    [[gnu::always_inline]] Entry* find_or_add_at_hint(Parser& parser) const {
+        Object* owner = as_object(parser.*kOwner);
+        if (!owner) [[unlikely]] {
+            return nullptr;
+        }
+        if (Entry* entry = owner->variables.at_hint(name_, hint_)) [[likely]] {
+            return entry;
+        }
+        return creates_ ? owner->variables.add_at_end(name_, hint_) : nullptr;
+    }
 
 private:
     [[gnu::noinline]] Entry* entry_slowly(Object* owner) {
@@ -265,12 +299,22 @@ public:
         if (std::is_same_v<P, InstancePlace>) shape = Shape::Field;
     }
 
+    // The common cases first, where the variable was last time: a living object, or a number that this
+    // reading is the last to see. The rest is out of line, so that the registers it needs are saved for it
+    // alone.
     Value evaluate(Parser& parser) override {
-        const auto [owner, entry] = place_.find(parser);
-        if (!entry || entry->cell.glimpse().kind == Kind::None) [[unlikely]] {
-            return resolve(parser);
+        if constexpr (!std::is_abstract_v<P>) {
+            if (const auto [owner, entry] = place_.find_at_hints(parser); entry) [[likely]] {
+                if (entry->cell.is_boxed()) {
+                    if (!entry->cell.boxed()->dead()) [[likely]] {
+                        return Value::of(entry->cell.boxed());
+                    }
+                } else if (entry->cell.glimpse().kind != Kind::None && reads_last_time(owner, *entry, parser)) {
+                    return entry->cell.get_for_last_time();
+                }
+            }
         }
-        return reads_last_time(owner, *entry, parser) ? entry->cell.get_for_last_time() : entry->cell.get();
+        return evaluate_generally(parser);
     }
 
     // Whether this read of the variable is its last, so that an unboxed number it holds need not be boxed:
@@ -310,6 +354,14 @@ public:
 
 private:
     static constexpr bool kIsLocal = std::is_same_v<P, LocalPlace>;
+
+    [[gnu::noinline]] Value evaluate_generally(Parser& parser) {
+        const auto [owner, entry] = place_.find(parser);
+        if (!entry || entry->cell.glimpse().kind == Kind::None) [[unlikely]] {
+            return resolve(parser);
+        }
+        return reads_last_time(owner, *entry, parser) ? entry->cell.get_for_last_time() : entry->cell.get();
+    }
 
     [[gnu::noinline]] Value resolve(Parser& parser) {
         Value held;
