@@ -434,6 +434,10 @@ Object* expose(Object* object) {
 void last_pin_dropped(Object* object) {
     if (is_mere_box(object)) return free_block(object);
     if (is_mere_string(object)) return free_mere_string(object);
+    if (is_mere_array(object) && data_ops[ZAV_DTYPE_ARRAY]->destruct_unobserved(object->payload)) {
+        object->inline_type = 0;
+        return free_block(object);
+    }
     if (is_mere_biginteger(object)) {
         data_ops[ZAV_DTYPE_BIGINTEGER]->destruct(object->payload);  // its only data, in the block
         object->inline_type = 0;

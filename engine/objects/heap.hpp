@@ -1,6 +1,7 @@
 // The birth and death of objects, for the engine's own units.
 #pragma once
 
+#include <zav/array.h>
 #include <zav/string.h>
 
 #include "engine/dispatch/lookup.hpp"
@@ -131,6 +132,15 @@ inline bool is_mere_box(const Object* object) {
            !object->variables.has_storage();
 }
 
+// Whether an object of a watched built-in class has nothing more to it than its data, told with one test of
+// the fields that must be empty, or-ed together. Only while the shortcuts hold.
+[[gnu::always_inline]] inline bool is_mere_instance(const Object* object) {
+    const uint64_t more = reinterpret_cast<uintptr_t>(object->extras) |
+                          reinterpret_cast<uintptr_t>(object->rare) | object->unheld_place | object->flags |
+                          (object->marks & ~Object::kTestPutOff);
+    return more == 0 && runtime.shortcuts && !object->variables.has_storage();
+}
+
 // A String of the class itself that is nothing but its text. String is watched too, so while the shortcuts
 // hold it has only the built-in "fini", and its death shows nowhere: its data holds no object, and nobody
 // else has its text. What is_mere_data() finds for it, told without a look at the class's methods. The
@@ -139,11 +149,14 @@ inline bool is_mere_box(const Object* object) {
 [[gnu::always_inline]] inline bool is_mere_string(const Object* object) {
     // Before any other load: many of the objects asked about are something else.
     if (object->inline_type != ZAV_DTYPE_STRING) return false;
-    const uint64_t more = reinterpret_cast<uintptr_t>(object->extras) |
-                          reinterpret_cast<uintptr_t>(object->rare) | object->unheld_place | object->flags |
-                          (object->marks & ~Object::kTestPutOff);
-    return object->klass == ZavStringClass && more == 0 && runtime.shortcuts &&
-           !object->variables.has_storage();
+    return object->klass == ZavStringClass && is_mere_instance(object);
+}
+
+// An Array of the class itself that is nothing but its cells. Array is watched as well, so while the
+// shortcuts hold its death shows only in what the cells let go of, which its data tells itself.
+[[gnu::always_inline]] inline bool is_mere_array(const Object* object) {
+    if (object->inline_type != ZAV_DTYPE_ARRAY) return false;
+    return object->klass == ZavArrayClass && is_mere_instance(object);
 }
 
 // A BigInteger, nil, true or false, or a String, with nothing more to it and only the built-in "fini".
