@@ -1,6 +1,8 @@
 // The birth and death of objects, for the engine's own units.
 #pragma once
 
+#include <cstring>
+
 #include <zav/array.h>
 #include <zav/string.h>
 
@@ -204,13 +206,25 @@ Object* allocate_scope();
     return scope;
 }
 
+// The eight bytes that start at `field`, read as one word.
+[[gnu::always_inline]] inline uint64_t word_at(const void* field) {
+    uint64_t word;
+    std::memcpy(&word, field, sizeof word);
+    return word;
+}
+
 // Whether nothing but the call has had a hand in its scope: one use count, and no class, pin, flag, mark,
 // data, listener or place on the unheld list. The fields are or-ed together rather than tested one by one,
-// since a call that comes back to an untouched scope is by far the most common case.
+// since a call that comes back to an untouched scope is by far the most common case. The pins and flags
+// are read as one word, and the marks to the place on the unheld list as another: the kind of number and
+// the room between them are zero in every scope, and would only send it the general way otherwise.
 [[gnu::always_inline]] inline bool is_untouched_scope(const Object* scope) {
-    const uint64_t touched = reinterpret_cast<uintptr_t>(scope->klass) | scope->pins | scope->flags |
-                             scope->marks | scope->inline_type | scope->unheld_place |
-                             reinterpret_cast<uintptr_t>(scope->extras) |
+    static_assert(sizeof scope->pins + sizeof scope->flags == 8);
+    static_assert(sizeof scope->marks + sizeof scope->inline_type + sizeof scope->plain + sizeof scope->room +
+                      sizeof scope->unheld_place ==
+                  8);
+    const uint64_t touched = reinterpret_cast<uintptr_t>(scope->klass) | word_at(&scope->pins) |
+                             word_at(&scope->marks) | reinterpret_cast<uintptr_t>(scope->extras) |
                              reinterpret_cast<uintptr_t>(scope->rare);
     return (touched | static_cast<uint64_t>(scope->uses ^ 1)) == 0;
 }
