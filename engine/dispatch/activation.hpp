@@ -34,8 +34,9 @@ public:
                                                  [](const Formal& formal) { return formal.name; });
     }
     // The same, for the bits of the formals' names put together beforehand: the entries are copied whole.
+    // Only before anything else has gone into the scope.
     [[gnu::always_inline]] Entry* declare_formals(uint64_t name_bits) {
-        return scope_->variables.add_copies(script_->routine->fresh_formals, name_bits);
+        return scope_->variables.add_copies_to_empty(script_->routine->fresh_formals, name_bits);
     }
 
     // Runs the body and ends the scope. The evaluator, which knows what its routines are, may run the body

@@ -192,13 +192,14 @@ public:
         storage->end = static_cast<uint32_t>(entry - storage->entries());
         return storage->entries();
     }
-    // The same for entries that are made already, empty and named.
-    [[gnu::always_inline]] Entry* add_copies(std::span<const Entry> entries, uint64_t name_bits) {
+    // The same for entries that are made already, empty and named, in a table that is still empty: a fresh
+    // scope, whose header need not be read first.
+    [[gnu::always_inline]] Entry* add_copies_to_empty(std::span<const Entry> entries, uint64_t name_bits) {
         Storage* storage = storage_;
-        Entry* entry = storage->entries() + storage->end;
+        Entry* entry = storage->entries();
         for (const Entry& copied : entries) *entry++ = copied;
-        storage->name_bits |= name_bits;
-        storage->end += static_cast<uint32_t>(entries.size());
+        storage->name_bits = name_bits;
+        storage->end = static_cast<uint32_t>(entries.size());
         return storage->entries();
     }
     Entry* first() const { return storage_->entries(); }
