@@ -192,7 +192,8 @@ private:
 
     // The number where perform() could not store it so; `entry` is what it found at the hint.
     [[gnu::noinline]] bool store_slowly(Parser& parser, Value& leaving, Glimpse number, Entry* entry) {
-        return !store_number(entry ? entry : new_or_found(parser), number) && assign_and_leave(parser, leaving);
+        return !store_number(entry ? entry : new_or_found(parser), number) &&
+               assign_and_leave(parser, leaving);
     }
 
     [[gnu::noinline]] bool share_or_assign(Parser& parser, Value& leaving) {

@@ -309,7 +309,8 @@ public:
                     if (!entry->cell.boxed()->dead()) [[likely]] {
                         return Value::of(entry->cell.boxed());
                     }
-                } else if (entry->cell.glimpse().kind != Kind::None && reads_last_time(owner, *entry, parser)) {
+                } else if (entry->cell.glimpse().kind != Kind::None &&
+                           reads_last_time(owner, *entry, parser)) {
                     return entry->cell.get_for_last_time();
                 }
             }
