@@ -3,7 +3,8 @@
 // When "new" is the built-in one and the class's "init" is a script method, the evaluator does what the
 // built-in would: the arguments go straight into the scope of "init", as for any direct call, the object
 // is made after them, and "init" runs on it under the same names, with the same wrapping of what it
-// raises. Any other "new" or "init", and every call while the shortcuts are off, is sent as a message.
+// raises. With the built-in "new" and any other "init", the node makes the object as the built-in would,
+// without the message. Any other "new", and every call while the shortcuts are off, is sent as a message.
 //
 // An "init" that does no more than give the object its formals and literals, `@x = x` and `@count = 0`,
 // the node does itself, once the arguments are bound: each formal's value goes from its variable into the
@@ -37,7 +38,7 @@ public:
         receiver.make_single();
         const Found init = known_init(receiver);
         const DirectCall::Plan* plan = direct_.plan_for(init.function, arguments_);
-        return plan ? construct(parser, receiver, init, *plan) : send(parser, receiver);
+        return plan ? construct(parser, receiver, init, *plan) : make(parser, receiver);
     }
 
 private:
@@ -148,6 +149,29 @@ private:
         ArgumentList arguments;
         if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
         return message_.send(parser, receiver, arguments.get());
+    }
+
+    // Where "new" is the built-in one and its "init" is not called directly, what the message would run:
+    // the object made and its "init" run by instantiate(), with the same failure. "new" is the one found
+    // after the arguments.
+    [[gnu::noinline]] Value make(Parser& parser, Value& receiver) {
+        if (!runtime.shortcuts) return send(parser, receiver);
+        ArgumentList arguments;
+        if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
+        if (!is_built_in_new(message_.find(key_of(receiver)), receiver) || stack_exhausted())
+            return message_.send(parser, receiver, arguments.get());
+        Result<Value> made = instantiate(receiver.object(), arguments.get());
+        if (!made.error()) [[likely]] {
+            return std::move(made.value());
+        }
+        Value result;
+        leave_call(made.error(), result, message_.location(), message_.name()->c_str(), parser);
+        return result;
+    }
+
+    static bool is_built_in_new(const Found& method, Value& receiver) {
+        return method.function && method.function->builtin == new_instance && runtime.shortcuts &&
+               receiver.kind() == Kind::Object && data_of<Class>(receiver.object());
     }
 
     [[gnu::noinline]] Value construct(Parser& parser, Value& receiver, const Found& init,
