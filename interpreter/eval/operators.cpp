@@ -35,20 +35,26 @@ protected:
     }
 
     template <uint32_t kOp>
-    Value evaluate_right(Parser& parser, Value& left) {
+    [[gnu::always_inline]] Value evaluate_right(Parser& parser, Value& left) {
         Value right = operator_.operand(parser, right_);
         if (right.is_raised()) return right;
         return combine<kOp>(parser, left, std::move(right));
     }
 
+    // Two numbers first; the rest out of line, so that the registers it needs are saved for it alone.
     template <uint32_t kOp>
-    Value combine(Parser& parser, Value& left, Value right) {
+    [[gnu::always_inline]] Value combine(Parser& parser, Value& left, Value&& right) {
         const Glimpse result =
             runtime.shortcuts ? calculate<kOp>(left.glimpse(), right.glimpse()) : Glimpse{};
-        if (result.kind != Kind::None) {
+        if (result.kind != Kind::None) [[likely]] {
             if constexpr (kCalculatedExactly<kOp>) beyond_glimpses_ = false;
             return value_of(result);
         }
+        return combine_generally<kOp>(parser, left, right);
+    }
+
+    template <uint32_t kOp>
+    [[gnu::noinline]] Value combine_generally(Parser& parser, Value& left, Value& right) {
         if constexpr (kCalculatedExactly<kOp>) {
             beyond_glimpses_ = true;
             if (Value exact = operator_.calculate_exactly(left, right, replaced(parser, left));
