@@ -74,9 +74,13 @@ public:
     // nothing else holds, which then dies in the same step. One look at the elements, then the release
     // that reset() makes, in the same order, knowing what each element is. Without the shortcuts, the
     // numbers in cells would need boxes.
+    // Cells that hold no object at all, as those of `[i, 2, 3]`, are let go in that one look.
     bool let_go_unobserved() {
-        if (!runtime.shortcuts || !holds_only_unobserved(kLevelsSeen)) return false;
-        let_go_of_unobserved();
+        if (!runtime.shortcuts) return false;
+        const Holding holding = what_cells_hold(kLevelsSeen);
+        if (holding == Holding::Observed) return false;
+        if (holding == Holding::Unobserved) let_go_of_elements();
+        give_up_room();
         return true;
     }
 
@@ -91,9 +95,23 @@ private:
     // deletions are counted against the nesting limit.
     static constexpr int kLevelsSeen = 3;
 
+    // What a death finds in the cells: some object whose release could be noticed, objects that all let go
+    // unobserved, or no object at all.
+    enum class Holding : uint8_t { Observed, Unobserved, NoObject };
+
     static bool element_lets_go_unobserved(Object* element, int depth);
-    bool holds_only_unobserved(int depth);
-    void let_go_of_unobserved();
+    Holding what_cells_hold(int depth);
+    void let_go_of_elements();
+    void give_up_room() {
+        if (capacity_ == kFewCells) {
+            few_cells_.give(cells_);
+        } else {
+            std::free(cells_);
+        }
+        cells_ = nullptr;
+        size_ = 0;
+        capacity_ = 0;
+    }
     static void arr_obj_chan_slot(zavkl_obj_t* element, int32_t code, void* array, void* user, void* data);
 
     Error append_generally(Object* owner, Value&& value);

@@ -118,20 +118,25 @@ void ArrayData::visit_held(const Visitor& visit) {
     if (is_mere_box(element)) return true;
     if (element->inline_type != ZAV_DTYPE_ARRAY) return zav::lets_go_unobserved(element);
     return depth > 0 && element->uses == 1 && element->pins == 0 && is_mere_holder(element) &&
-           elements_of(element).holds_only_unobserved(depth - 1);
+           elements_of(element).what_cells_hold(depth - 1) != Holding::Observed;
 }
 
-bool ArrayData::holds_only_unobserved(int depth) {
-    return std::ranges::all_of(cells(), [depth](const Cell& cell) {
-        return !cell.is_boxed() || element_lets_go_unobserved(cell.boxed(), depth);
-    });
-}
-
-// What holds_only_unobserved() found lets go here, as releasing it would let go of it: a box that nobody
-// else holds is freed, and so is an Array, after its own elements. Nothing here runs a script, so the cells
-// stay as they are while they are released.
-void ArrayData::let_go_of_unobserved() {
+// One walk, which costs a cell that holds no object only its test.
+ArrayData::Holding ArrayData::what_cells_hold(int depth) {
+    Holding holding = Holding::NoObject;
     for (const Cell& cell : cells()) {
+        if (!cell.is_boxed()) continue;
+        if (!element_lets_go_unobserved(cell.boxed(), depth)) return Holding::Observed;
+        holding = Holding::Unobserved;
+    }
+    return holding;
+}
+
+// What what_cells_hold() found to let go unobserved lets go here, as releasing it would let go of it: a
+// box that nobody else holds is freed, and so is an Array, after its own elements. Nothing here runs a
+// script, so the cells stay as they are while they are released.
+void ArrayData::let_go_of_elements() {
+    for (const Cell& cell : std::span(cells_, size_)) {
         if (!cell.is_boxed()) continue;
         Object* element = cell.boxed();
         if (--element->uses > 0) continue;
@@ -143,7 +148,8 @@ void ArrayData::let_go_of_unobserved() {
             }
         } else if (element->inline_type == ZAV_DTYPE_ARRAY) {
             ArrayData& elements = elements_of(element);
-            elements.let_go_of_unobserved();
+            elements.let_go_of_elements();
+            elements.give_up_room();
             elements.~ArrayData();
             element->inline_type = 0;
             free_block(element);
@@ -151,14 +157,6 @@ void ArrayData::let_go_of_unobserved() {
             last_use_dropped(element);
         }
     }
-    const bool was_few = std::exchange(capacity_, 0) == kFewCells;
-    if (was_few) {
-        few_cells_.give(cells_);
-    } else {
-        std::free(cells_);
-    }
-    cells_ = nullptr;
-    size_ = 0;
 }
 
 // Releasing a dead object runs nothing; it only gives up the block.
