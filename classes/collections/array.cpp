@@ -198,12 +198,6 @@ Result<Value> make_array_taking(std::span<Cell> cells) {
     return array;
 }
 
-Object* new_array_of_few(Cell* cells, size_t size) {
-    Object* made = new_object(as_object(Array::klass()));
-    attach_to_new<Array>(made)->take_few_unseen(cells, size);
-    return made;
-}
-
 bool is_builtin_splat(const Function* function) {
     return function && function->builtin == splat;
 }

@@ -4,6 +4,7 @@
 #include <zav/array.h>
 
 #include "engine/objects/blocks.hpp"
+#include "engine/objects/heap.hpp"
 #include "engine/objects/value.hpp"
 
 namespace zav {
@@ -139,7 +140,12 @@ struct Array {
 Result<Value> make_array_taking(std::span<Cell> cells);
 // The same for room from ArrayData::take_few_cells(), which the Array takes over with the holds of the
 // first `size` cells; null room for an empty Array. The Array is neither held nor pinned.
-Object* new_array_of_few(Cell* cells, size_t size);
+// Inline, as a literal that the evaluator makes is its commonest caller.
+[[gnu::always_inline]] inline Object* new_array_of_few(Cell* cells, size_t size) {
+    Object* made = new_object(as_object(Array::klass()));
+    attach_to_new<Array>(made)->take_few_unseen(cells, size);
+    return made;
+}
 inline Value make_array_of_few(Cell* cells, size_t size) {
     return Value::of(new_array_of_few(cells, size));
 }
