@@ -36,7 +36,11 @@ public:
           fills_cells_(list_.items.size() <= kMostCells &&
                        std::ranges::none_of(list_.items,
                                             [](const auto& item) { return item.label || item.is_splat; })) {
-        if (fills_cells_ && list_.items.size() <= ArrayData::kFewCells) shape = Shape::FewCells;
+        if (fills_cells_ && list_.items.size() <= ArrayData::kFewCells) {
+            shape = Shape::FewCells;
+            few_count_ = static_cast<uint8_t>(list_.items.size());
+            for (size_t i = 0; i < few_count_; ++i) few_items_[i] = list_.items[i].node;
+        }
     }
 
     // Nothing of the function runs after the Array is made but its store or return.
@@ -63,7 +67,7 @@ public:
         if (list_.traced) [[unlikely]] {
             return evaluate_as_item(cell, this, parser, failure);
         }
-        Object* array = make_of_few(parser, list_.items.size(), failure);
+        Object* array = make_of_few(parser, failure);
         cell = Cell::hold(array);
         return array;
     }
@@ -76,7 +80,7 @@ private:
     // Up to ArrayData::kFewCells of them are evaluated into the room that the Array then takes over.
     Value fill_cells(Parser& parser) {
         const size_t count = list_.items.size();
-        if (count <= ArrayData::kFewCells) return fill_few_cells(parser, count);
+        if (count <= ArrayData::kFewCells) return fill_few_cells(parser);
         // Each cell is written before it counts, so none is initialised first.
         union Staged {
             Staged() {}
@@ -98,18 +102,19 @@ private:
         return std::move(array.value());
     }
 
-    Value fill_few_cells(Parser& parser, size_t count) {
+    Value fill_few_cells(Parser& parser) {
         Value failure;
-        Object* array = make_of_few(parser, count, failure);
+        Object* array = make_of_few(parser, failure);
         return array ? Value::of(array) : std::move(failure);
     }
 
     // The new Array, neither held nor pinned; null when an item raised or gave nothing, and `failure` is
     // then the exception.
-    [[gnu::always_inline]] Object* make_of_few(Parser& parser, size_t count, Value& failure) {
+    [[gnu::always_inline]] Object* make_of_few(Parser& parser, Value& failure) {
+        const size_t count = few_count_;
         Cell* room = count > 0 ? ArrayData::take_few_cells() : nullptr;
         for (size_t i = 0; i < count; ++i) {
-            if (!evaluate_into<true>(room[i], list_.items[i].node, parser, failure)) [[unlikely]] {
+            if (!evaluate_into<true>(room[i], few_items_[i], parser, failure)) [[unlikely]] {
                 give_back({room, i});
                 ArrayData::give_few_cells(room);
                 if (!failure.is_raised()) failure = ExpressionList::missing_item(parser);
@@ -127,6 +132,10 @@ private:
     ExpressionList list_;
     Location at_;
     bool fills_cells_;  // a few items, none labelled or spread
+    // For the shape FewCells: the count and the nodes of the items, which the list keeps as long as the
+    // literal lives. Making the Array reads them here, with no list in between.
+    uint8_t few_count_ = 0;
+    Node* few_items_[ArrayData::kFewCells] = {};
 };
 
 // `*x`: the values that x's "*@" gives. In a list, the elements of an Array whose "*@" is the built-in one
