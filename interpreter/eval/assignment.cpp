@@ -60,6 +60,15 @@ inline bool store_number(Entry* entry, Glimpse number) {
     return true;
 }
 
+// Where the box is a number's that only one variable holds, as store_number() reuses it: the number goes
+// into it.
+[[gnu::always_inline]] inline bool overwrites_own_box(Object* box, Glimpse number) {
+    if (box->dead() || box->plain != number.kind || box->uses != 1 || box->pins || !is_mere_box(box))
+        return false;
+    std::memcpy(box->payload, &number.bits, sizeof number.bits);
+    return true;
+}
+
 // `a = b`, where b holds an unboxed number and a a box that only it holds: the number goes into that box and
 // both variables hold it. Nobody can tell this from b's number boxed anew and a's box dropped, which it
 // spares. False when it has to be done the general way.
@@ -157,9 +166,12 @@ public:
                     return assign_and_leave(parser, leaving);
                 }
                 Entry* entry = place_at_hint(parser);
-                if (entry && !entry->variable && !entry->cell.is_boxed()) [[likely]] {
-                    entry->cell = Cell::of_number(number);
-                    return false;
+                if (entry && !entry->variable) [[likely]] {
+                    if (!entry->cell.is_boxed()) {
+                        entry->cell = Cell::of_number(number);
+                        return false;
+                    }
+                    if (overwrites_own_box(entry->cell.boxed(), number)) return false;
                 }
                 return store_slowly(parser, leaving, number, entry);
             }
