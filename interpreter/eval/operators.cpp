@@ -93,10 +93,10 @@ protected:
         return number.is_number() ? Value::unboxed(number) : operator_.operand(parser, right_);
     }
 
-    // `array << value` as a statement, where the value is a new number, a literal or an element among local
-    // variables: it goes to the end of a plain Array that nobody listens to, and so no signal can run code
-    // that might let go of the Array. An element is shared, as its read would share it. False, with nothing
-    // done, otherwise.
+    // `array << value` as a statement, where the value is a new number, a literal, a local variable or an
+    // element among local variables: it goes to the end of a plain Array that nobody listens to, and so no
+    // signal can run code that might let go of the Array. An element or a variable's object is shared, as
+    // its read would share it. False, with nothing done, otherwise.
     bool appended_without_value(Parser& parser) {
         if (appended_ == Appended::Generally) return false;
         const Glimpse left = look(left_, parser);
@@ -108,8 +108,25 @@ protected:
             Object* shared = element_among_leaves(right_, parser).share();
             return shared && !array->append(container, Value::of(shared));
         }
+        if (appended_ == Appended::Local) {
+            Value element = local_as_read(parser);
+            return !element.is_nothing() && !array->append(container, std::move(element));
+        }
         const Glimpse right = glimpse_unboxed(right_, parser);
         return right.kind != Kind::None && !array->append(container, Value::unboxed(right));
+    }
+
+    // What reading the local on the right gives, where it lies at its hint in the function's own scope and
+    // holds something: a number read for the last time as it is (last_reading's, or the variable's last
+    // reading in the function), else the variable's object, boxed in place if need be. Nothing otherwise.
+    [[gnu::always_inline]] Value local_as_read(Parser& parser) const {
+        const auto* read = static_cast<Read<LocalPlace>*>(right_);
+        Entry* entry = read->place().find_at_hint(parser);
+        if (!entry || entry->cell.glimpse().kind == Kind::None) return {};
+        const bool read_last = !entry->cell.is_boxed() &&
+                               ((appends_last_reading_ && !entry->variable && entry->cell.glimpse().is_number()) ||
+                                read->reads_last_time(as_object(parser.local_scope), *entry, parser));
+        return read_last ? entry->cell.get_for_last_time() : entry->cell.get();
     }
 
     // What Array's "<<" does, while it is the built-in one: one value goes to the end, and the Array is the
@@ -183,7 +200,7 @@ protected:
     bool left_was_array_ = true;
 
     // What the right side of `<<` is, for an append without a Value.
-    enum class Appended : uint8_t { Generally, Number, Element };
+    enum class Appended : uint8_t { Generally, Number, Local, Element };
     Appended appended_ = Appended::Generally;
 
     // Whether the right side of `<<` is a local that the next statement replaces (last_reading).
@@ -197,6 +214,7 @@ class BinaryOf : public Binary {
 public:
     BinaryOf(Node* left, Node* right, const Location& at) : Binary(kOp, left, right, at) {
         if (kOp == AST_TYPE_LSHIFT && right->makes_numbers) appended_ = Appended::Number;
+        if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Local) appended_ = Appended::Local;
         if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Element) appended_ = Appended::Element;
         if (left->glimpse_depth == 0) appended_ = Appended::Generally;
     }
