@@ -123,9 +123,10 @@ protected:
         const auto* read = static_cast<Read<LocalPlace>*>(right_);
         Entry* entry = read->place().find_at_hint(parser);
         if (!entry || entry->cell.glimpse().kind == Kind::None) return {};
-        const bool read_last = !entry->cell.is_boxed() &&
-                               ((appends_last_reading_ && !entry->variable && entry->cell.glimpse().is_number()) ||
-                                read->reads_last_time(as_object(parser.local_scope), *entry, parser));
+        const bool read_last =
+            !entry->cell.is_boxed() &&
+            ((appends_last_reading_ && !entry->variable && entry->cell.glimpse().is_number()) ||
+             read->reads_last_time(as_object(parser.local_scope), *entry, parser));
         return read_last ? entry->cell.get_for_last_time() : entry->cell.get();
     }
 
