@@ -8,63 +8,53 @@ namespace {
 
 class Attribute final : public Node {
 public:
-    Attribute(Node* receiver, Name name, const Location& at)
-        : receiver_(receiver), reader_(reader_name(name), at) {
+    Attribute(Node* receiver, Name name, const Location& at) : receiver_(receiver), reader_(name, at) {
         glimpse_through({receiver});
     }
 
-    // Unlike any other call, this one adds no backtrace line to an exception that the method raises.
     Value evaluate(Parser& parser) override {
         Value receiver = receiver_->evaluate(parser);
         if (receiver.is_raised()) return receiver;
         receiver.make_single();
-        const Found& method = reader_.find(key_of(receiver));
-        if (const Function* reader = glancing_reader(method.function)) {
-            if (Value answer = reader->script->routine->glance(parser, receiver.object());
-                !answer.is_nothing())
-                return answer;
-            unglanced_ = reader->script->routine->serial;
-        }
-        Value result;
-        if (const Error error = reader_.try_send(receiver, {}, result)) {
-            leave_call(error, result, reader_.location(), reader_.name()->c_str(), parser);
-        }
-        return result;
+        return reader_.read(parser, receiver);
     }
 
     // The variable that the built-in accessor reads, or what a script's reader tells at a glance.
     Glimpse glimpse(Parser& parser) override {
         const Glimpse receiver = look(receiver_, parser);
         if (receiver.kind != Kind::Object) return {};
-        const Function* function = reader_.find(key_of(receiver.object())).function;
+        const Function* function = reader_.message().find(key_of(receiver.object())).function;
         if (!function) return {};
         if (function->builtin == read_attribute) {
             const Entry* entry =
                 receiver.object()->variables.find(reinterpret_cast<Name>(function->variant), hint_);
             return entry ? entry->cell.glimpse() : Glimpse{};
         }
-        const Function* reader = glancing_reader(function);
+        const Function* reader = reader_.glancing(function);
         return reader ? reader->script->routine->glimpse(parser, receiver.object()) : Glimpse{};
     }
 
 private:
-    // A script's reader without formals that may tell its value at a glance, as the general call would
-    // first try; null where the call has to be made. A reader that once could not tell is called from then
-    // on. Without formals, the glance leaves the glimpses of another's arguments as they are.
-    const Function* glancing_reader(const Function* function) const {
-        if (!function || !function->script || !runtime.shortcuts || stack_exhausted()) return nullptr;
-        const Routine& routine = *function->script->routine;
-        return may_glance(*function) && routine.formals.empty() && routine.serial != unglanced_ ? function
-                                                                                                : nullptr;
-    }
-
     Node* receiver_;
-    Message reader_;
+    AttributeReader reader_;
     uint32_t hint_ = 0;
-    uint64_t unglanced_ = 0;  // the serial of the last reader whose glance could not tell
 };
 
 }  // namespace
+
+Value AttributeReader::read(Parser& parser, Value& receiver) {
+    const Found& method = message_.find(key_of(receiver));
+    if (const Function* reader = glancing(method.function)) {
+        if (Value answer = reader->script->routine->glance(parser, receiver.object()); !answer.is_nothing())
+            return answer;
+        unglanced_ = reader->script->routine->serial;
+    }
+    Value result;
+    if (const Error error = message_.try_send(receiver, {}, result)) {
+        leave_call(error, result, message_.location(), message_.name()->c_str(), parser);
+    }
+    return result;
+}
 
 // Also where an element among leaves does not lie at the hints.
 Glimpse Index::glimpse(Parser& parser) {

@@ -134,6 +134,32 @@ Element element_for(Value& container, Arguments indices) {
                                         : Element{};
 }
 
+// The reader of an attribute at one place. A script's reader without formals may tell the value at a
+// glance, as the general call would first try; one that once could not tell is called from then on.
+class AttributeReader {
+public:
+    AttributeReader(Name name, const Location& at) : message_(reader_name(name), at) {}
+
+    Message& message() { return message_; }
+
+    // The value or the exception. Unlike any other call, this one adds no backtrace line to an exception
+    // that the method raises.
+    Value read(Parser& parser, Value& receiver);
+
+    // The reader, if it may be glanced at; null where the call has to be made. Without formals, the glance
+    // leaves the glimpses of another's arguments as they are.
+    const Function* glancing(const Function* function) const {
+        if (!function || !function->script || !runtime.shortcuts || stack_exhausted()) return nullptr;
+        const Routine& routine = *function->script->routine;
+        return may_glance(*function) && routine.formals.empty() && routine.serial != unglanced_ ? function
+                                                                                                : nullptr;
+    }
+
+private:
+    Message message_;
+    uint64_t unglanced_ = 0;  // the serial of the last reader whose glance could not tell
+};
+
 // The variable behind an attribute, if the message resolves to that built-in accessor for this receiver.
 inline Entry* accessed_variable(Object* receiver, Message& message, Builtin accessor, uint32_t& hint) {
     const Function* function = message.find(key_of(receiver)).function;

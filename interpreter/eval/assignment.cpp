@@ -9,7 +9,9 @@
 #include "engine/objects/variable.hpp"
 #include "interpreter/eval/access.hpp"
 #include "interpreter/eval/compiler.hpp"
+#include "interpreter/eval/direct_call.hpp"
 #include "interpreter/eval/operators.hpp"
+#include "interpreter/eval/routine.hpp"
 #include "interpreter/syntax/tree.hpp"
 
 namespace zav::eval {
@@ -619,10 +621,52 @@ public:
 
 // ---- Attributes
 
+// The writer of an attribute at one place. A script's writer is called directly, as a method call calls a
+// script method: the value, evaluated before the writer is found, goes straight into its formal.
+class Writer {
+public:
+    Writer(Name name, Node* value, const Location& at)
+        : message_(writer_name(name), at), argument_{.items = {{value, nullptr, false}}} {}
+
+    Message& message() { return message_; }
+
+    // The writer's result or exception. Where `shares`, the writer is given the very object of `value`, which
+    // stays the assignment's value; otherwise it may be given what `value` holds.
+    Value send(Parser& parser, Value& receiver, Value& value, bool shares) {
+        const Found& method = message_.find(key_of(receiver));
+        const DirectCall::Plan* plan =
+            value.kind() != Kind::List ? direct_.plan_for(method.function, argument_) : nullptr;
+        if (!plan || plan->gathers) return message_.send(parser, receiver, value.share());
+        // A number or a constant, which nobody else holds and which has no end to run, may go in as it is.
+        const bool plain = value.kind() < Kind::Object && !value.flow();
+        return call_directly(parser, receiver, method, *plan,
+                             shares || !plain ? value.share() : std::move(value));
+    }
+
+private:
+    [[gnu::noinline]] Value call_directly(Parser& parser, Value& receiver, const Found& method,
+                                          const DirectCall::Plan& plan, Value&& value) {
+        Object* self = receiver.object();
+        Object* klass = method.klass;
+        Activation call(*method.function);
+        DirectCall::bind_evaluated(plan, call, std::move(value));
+        Value result = [&] {
+            const MethodScope scope(parser, message_.name(), klass);
+            return call.run(parser, message_.name()->c_str(), self, RunInPlace{});
+        }();
+        if (result.is_raised()) leave_call({}, result, message_.location(), nullptr, parser);
+        return result;
+    }
+
+    Message message_;
+    ExpressionList argument_;  // the assigned value alone, from which the plan finds the formal it goes to
+    DirectCall direct_;
+};
+
 class AssignAttribute final : public Node {
 public:
     AssignAttribute(Node* receiver, Name name, Node* value, const Location& at)
-        : receiver_(receiver), value_(value), writer_(writer_name(name), at) {}
+        : receiver_(receiver), value_(value), writer_(name, value, at) {}
 
     Value evaluate(Parser& parser) override { return run(parser, true); }
     bool perform(Parser& parser, Value& leaving) override { return leaves(run(parser, false), leaving); }
@@ -636,16 +680,17 @@ private:
         receiver.make_single();
 
         if (!wanted && runtime.shortcuts && can_hand_over(value)) {
-            Entry* entry = accessed_variable(receiver.object(), writer_, write_attribute, hint_);
-            if (entry && !entry->variable) return store(*entry, std::move(value), writer_.location(), parser);
+            Entry* entry = accessed_variable(receiver.object(), writer_.message(), write_attribute, hint_);
+            if (entry && !entry->variable)
+                return store(*entry, std::move(value), writer_.message().location(), parser);
         }
-        Value outcome = writer_.send(parser, receiver, value.share());
+        Value outcome = writer_.send(parser, receiver, value, wanted);
         return first_raised(std::move(outcome), std::move(value));
     }
 
     Node* receiver_;
     Node* value_;
-    Message writer_;
+    Writer writer_;
     uint32_t hint_ = 0;
 };
 
@@ -655,31 +700,34 @@ public:
         : receiver_(receiver),
           value_(value),
           operator_(op),
-          reader_(reader_name(name), op.location()),
-          writer_(writer_name(name), op.location()) {}
+          reader_(name, op.location()),
+          writer_(name, value, op.location()) {}
 
-    Value evaluate(Parser& parser) override {
+    Value evaluate(Parser& parser) override { return run(parser, true); }
+    bool perform(Parser& parser, Value& leaving) override { return leaves(run(parser, false), leaving); }
+
+private:
+    Value run(Parser& parser, bool wanted) {
         Value operand = operator_.operand(parser, value_);
         if (operand.is_raised()) return operand;
         Value receiver = receiver_->evaluate(parser);
         if (receiver.is_raised()) return receiver;
         receiver.make_single();
 
-        Value current = reader_.send(parser, receiver, Arguments());
+        Value current = reader_.read(parser, receiver);
         if (current.is_raised()) return current;
         current.make_single();
         Value result = operator_.apply(parser, current, std::move(operand));
         if (result.is_raised() || result.is_nothing()) return result;
-        Value outcome = writer_.send(parser, receiver, result.share());
+        Value outcome = writer_.send(parser, receiver, result, wanted);
         return first_raised(std::move(outcome), std::move(result));
     }
 
-private:
     Node* receiver_;
     Node* value_;
     Operator operator_;
-    Message reader_;
-    Message writer_;
+    AttributeReader reader_;
+    Writer writer_;
 };
 
 }  // namespace

@@ -99,11 +99,16 @@ public:
             }
             cell = Cell::take(std::move(value));
         }
-        for (; defaulted; defaulted &= defaulted - 1) {
-            const int place = std::countr_zero(defaulted);
-            formals[place].cell = Cell::hold(call.script().defaults[place].get());
-        }
+        bind_defaults(defaulted, formals, call);
         return true;
+    }
+
+    // Gives the formal of a call's one positional argument a value evaluated already, as a writer of an
+    // attribute is called, and the other formals their defaults. Only for a plan that does not gather.
+    [[gnu::always_inline]] static void bind_evaluated(const Plan& plan, Activation& call, Value&& value) {
+        Entry* formals = call.declare_formals(plan.formal_bits);
+        formals[plan.places & kPlaceMask].cell = Cell::take(std::move(value));
+        bind_defaults(plan.defaulted, formals, call);
     }
 
     // Takes bound arguments out of the scope again, for a call that has to go the general way after all.
@@ -123,6 +128,13 @@ private:
     static_assert(Table::kScopeRoom <= kPlaceMask + 1);
 
     static constexpr size_t kPlans = 4;
+
+    [[gnu::always_inline]] static void bind_defaults(uint32_t defaulted, Entry* formals, Activation& call) {
+        for (; defaulted; defaulted &= defaulted - 1) {
+            const int place = std::countr_zero(defaulted);
+            formals[place].cell = Cell::hold(call.script().defaults[place].get());
+        }
+    }
 
     const Plan* plan_further(const Script& script, const ExpressionList& arguments);
     [[gnu::noinline]] static const Plan* counted(const Plan& plan, const Script& script,
