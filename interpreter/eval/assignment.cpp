@@ -173,7 +173,10 @@ public:
                         entry->cell = Cell::of_number(number);
                         return false;
                     }
-                    if (overwrites_own_box(entry->cell.boxed(), number)) return false;
+                    if (!overwrites_own_box(entry->cell.boxed(), number)) {
+                        std::exchange(entry->cell, Cell::of_number(number)).release();
+                    }
+                    return false;
                 }
                 return store_slowly(parser, leaving, number, entry);
             }
