@@ -270,6 +270,36 @@ private:
     bool glimpses_ = true;  // whether glimpse() may find a method told at a glance
 };
 
+// A call whose receiver is `self` or a variable. Where that holds an object, the receiver is had as
+// evaluating it would give it, without the call of its node.
+class MethodCallOfHeld final : public MethodCall {
+public:
+    MethodCallOfHeld(Node* receiver, Name name, ExpressionList arguments, const Location& at, bool of_self)
+        : MethodCall(receiver, name, std::move(arguments), at), of_self_(of_self) {}
+
+    Value evaluate(Parser& parser) override {
+        Value receiver = runtime.shortcuts ? at_hand(parser) : Value{};
+        if (receiver.is_nothing()) [[unlikely]] {
+            return evaluate_receiver(parser);
+        }
+        return send_to(parser, receiver);
+    }
+
+private:
+    // Nothing where only evaluating the receiver can tell.
+    [[gnu::always_inline]] Value at_hand(Parser& parser) {
+        if (of_self_) return Value::of(parser.self);
+        const Glimpse held = receiver_->shape == Shape::Field
+                                 ? static_cast<Read<InstancePlace>*>(receiver_)->glimpse(parser)
+                                 : static_cast<Read<LocalPlace>*>(receiver_)->glimpse(parser);
+        return held.kind == Kind::Object ? Value::of(held.object()) : Value{};
+    }
+
+    [[gnu::noinline]] Value evaluate_receiver(Parser& parser) { return MethodCall::evaluate(parser); }
+
+    bool of_self_;
+};
+
 // A call without arguments that answers a new Integer, which may therefore stay unboxed, and that a glimpse
 // of `Measure`'s mostly tells without a call.
 template <typename Measure>
@@ -451,7 +481,10 @@ Node* Compiler::method_call(const zav_ast_t& tree) {
         return closure_of_block(tree);
     }
     Node* receiver = required(tree.child1);
-    Node* call = make<MethodCall>(receiver, name, list(tree.child2), location_of(tree));
+    const bool of_self = tree.child1 && tree.child1->type == AST_TYPE_SELF;
+    Node* call = of_self || receiver->shape == Node::Shape::Local || receiver->shape == Node::Shape::Field
+                     ? make<MethodCallOfHeld>(receiver, name, list(tree.child2), location_of(tree), of_self)
+                     : make<MethodCall>(receiver, name, list(tree.child2), location_of(tree));
     return !tree.child2 && name->text == "to_s" ? text_of_number(receiver, call) : call;
 }
 
