@@ -167,12 +167,7 @@ public:
 
     void place_before_replacing(Name local, bool) override { arguments_.place_last_reading_of(local); }
 
-    Value evaluate(Parser& parser) override {
-        Value receiver = receiver_->evaluate(parser);
-        if (receiver.is_raised()) return receiver;
-        receiver.make_single();
-        return send_to(parser, receiver);
-    }
+    Value evaluate(Parser& parser) override { return evaluate_receiver(parser); }
 
     // A call without arguments of a script method that is told at a glance, a getter or a calculation on
     // its receiver's variables, as a parent that calculates with it sees it: no Value, and a variable is
@@ -195,6 +190,14 @@ public:
     }
 
 protected:
+    // The call, with the receiver evaluated first.
+    [[gnu::always_inline]] Value evaluate_receiver(Parser& parser) {
+        Value receiver = receiver_->evaluate(parser);
+        if (receiver.is_raised()) return receiver;
+        receiver.make_single();
+        return send_to(parser, receiver);
+    }
+
     // The message, for a receiver that has been evaluated.
     [[gnu::always_inline]] Value send_to(Parser& parser, Value& receiver) {
         const Found& method = message_.find(key_of(receiver));
@@ -271,23 +274,27 @@ private:
 };
 
 // A call whose receiver is `self` or a variable. Where that holds an object, the receiver is had as
-// evaluating it would give it, without the call of its node.
+// evaluating it would give it, without the call of its node. A site that meets a number or nothing there,
+// as `i.to_s(base: 16)` does, evaluates its receiver from then on.
 class MethodCallOfHeld final : public MethodCall {
 public:
     MethodCallOfHeld(Node* receiver, Name name, ExpressionList arguments, const Location& at, bool of_self)
         : MethodCall(receiver, name, std::move(arguments), at), of_self_(of_self) {}
 
     Value evaluate(Parser& parser) override {
-        Value receiver = runtime.shortcuts ? at_hand(parser) : Value{};
-        if (receiver.is_nothing()) [[unlikely]] {
-            return evaluate_receiver(parser);
+        if (holds_objects_ && runtime.shortcuts) [[likely]] {
+            if (Value receiver = at_hand(parser); !receiver.is_nothing()) [[likely]] {
+                return send_to(parser, receiver);
+            }
+            holds_objects_ = false;
         }
-        return send_to(parser, receiver);
+        return evaluate_receiver(parser);
     }
 
 private:
+
     // Nothing where only evaluating the receiver can tell.
-    [[gnu::always_inline]] Value at_hand(Parser& parser) {
+    [[gnu::always_inline]] Value at_hand(Parser& parser) const {
         if (of_self_) return Value::of(parser.self);
         const Glimpse held = receiver_->shape == Shape::Field
                                  ? static_cast<Read<InstancePlace>*>(receiver_)->glimpse(parser)
@@ -295,9 +302,8 @@ private:
         return held.kind == Kind::Object ? Value::of(held.object()) : Value{};
     }
 
-    [[gnu::noinline]] Value evaluate_receiver(Parser& parser) { return MethodCall::evaluate(parser); }
-
     bool of_self_;
+    bool holds_objects_ = true;  // whether the receiver held an object each time
 };
 
 // A call without arguments that answers a new Integer, which may therefore stay unboxed, and that a glimpse
@@ -386,6 +392,7 @@ public:
     }
 
 private:
+
     // The value at a glance, or else the call; as a method call does it.
     [[gnu::noinline]] Value glance(Parser& parser, const Found& method, const DirectCall::Plan& plan) {
         if (Value answer = DirectCall::glance(parser, arguments_, *method.function, parser.self);

@@ -23,7 +23,10 @@ namespace {
 class Construction final : public Node {
 public:
     Construction(Node* receiver, Name name, ExpressionList arguments, const Location& at)
-        : receiver_(receiver), arguments_(std::move(arguments)), message_(name, at) {}
+        : receiver_(receiver),
+          arguments_(std::move(arguments)),
+          message_(name, at),
+          of_local_(receiver->shape == Shape::Local) {}
 
     void place_last_in_function(bool value_too) override {
         if (value_too) arguments_.place_last_in_call();
@@ -32,10 +35,15 @@ public:
     // Nothing runs after the arguments but "init", which sees no variable of a scope that no closure holds.
     void place_before_replacing(Name local, bool) override { arguments_.place_last_reading_of(local); }
 
+    // A class named by a variable is had as evaluating the variable would give it, without the call of its
+    // node.
     Value evaluate(Parser& parser) override {
-        Value receiver = receiver_->evaluate(parser);
-        if (receiver.is_raised()) return receiver;
-        receiver.make_single();
+        Value receiver = of_local_ && runtime.shortcuts ? object_in(receiver_, parser) : Value{};
+        if (receiver.is_nothing()) [[unlikely]] {
+            receiver = receiver_->evaluate(parser);
+            if (receiver.is_raised()) return receiver;
+            receiver.make_single();
+        }
         const Found init = known_init(receiver);
         const DirectCall::Plan* plan = direct_.plan_for(init.function, arguments_);
         return plan ? construct(parser, receiver, init, *plan) : make(parser, receiver);
@@ -216,12 +224,18 @@ private:
         return result;
     }
 
+    [[gnu::always_inline]] static Value object_in(Node* local, Parser& parser) {
+        const Glimpse held = static_cast<Read<LocalPlace>*>(local)->glimpse(parser);
+        return held.kind == Kind::Object ? Value::of(held.object()) : Value{};
+    }
+
     Node* receiver_;
     ExpressionList arguments_;
     Message message_;
     DirectCall direct_;
     KnownInit known_;
     Told told_;
+    const bool of_local_;  // whether the receiver is a variable's
 };
 
 }  // namespace
