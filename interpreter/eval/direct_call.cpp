@@ -36,16 +36,11 @@ size_t named_place(Name label, const std::vector<Formal>& formals) {
 
 }  // namespace
 
-const DirectCall::Plan* DirectCall::plan_further(const Script& script, const ExpressionList& arguments) {
-    const uint64_t routine = script.routine->serial;
-    const Plan* found = std::ranges::find(plans_, routine, &Plan::routine);
-    if (found == plans_.end()) {
-        Plan& made = plans_[next_];
-        next_ = (next_ + 1) % kPlans;
-        made = plan(script, arguments);
-        found = &made;
-    }
-    return found->possible ? found : counted(*found, script, arguments);
+const DirectCall::Plan* DirectCall::plan_anew(const Script& script, const ExpressionList& arguments) {
+    Plan& made = plans_[next_];
+    next_ = (next_ + 1) % kPlans;
+    made = plan(script, arguments);
+    return made.possible ? &made : counted(made, script, arguments);
 }
 
 // A call whose items are local variables and literals, and whose spreads are of Arrays in local variables,

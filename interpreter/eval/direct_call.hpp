@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "engine/dispatch/activation.hpp"
 #include "interpreter/eval/access.hpp"
@@ -43,7 +44,7 @@ public:
         if (!function || !function->script || !runtime.shortcuts || stack_exhausted()) return nullptr;
         const Plan& last = plans_[0];
         if (function->script->routine->serial != last.routine) [[unlikely]] {
-            return plan_further(*function->script, arguments);
+            return plan_among_others(*function->script, arguments);
         }
         return last.possible ? &last : counted(last, *function->script, arguments);
     }
@@ -136,7 +137,19 @@ private:
         }
     }
 
-    const Plan* plan_further(const Script& script, const ExpressionList& arguments);
+    // The plan for a routine other than the first plan's. A site that takes turns among a few routines (a
+    // message to shapes of several classes), or that has gone on to another (a function handed one block
+    // after another), finds it among the other plans here, without a call.
+    [[gnu::always_inline]] const Plan* plan_among_others(const Script& script,
+                                                         const ExpressionList& arguments) {
+        const uint64_t routine = script.routine->serial;
+        for (const Plan& other : std::span(plans_).subspan<1>()) {
+            if (other.routine == routine) return other.possible ? &other : counted(other, script, arguments);
+        }
+        return plan_anew(script, arguments);
+    }
+    // Makes the plan for a routine that none of the plans is for, in place of the oldest.
+    [[gnu::noinline]] const Plan* plan_anew(const Script& script, const ExpressionList& arguments);
     [[gnu::noinline]] static const Plan* counted(const Plan& plan, const Script& script,
                                                  const ExpressionList& arguments);
     static Plan plan(const Script& script, const ExpressionList& arguments);
