@@ -246,11 +246,38 @@ private:
     Node* value_;
 };
 
+// A function's body of two statements as its calls run it, which is what the statement list does: the
+// first is performed, and may leave with a flow, as the test for a recursion's base case does; otherwise the
+// last gives the result. Nothing but the node, the parser and the result lives across the first, so each
+// level of a recursion saves fewer of the processor's registers here than in the list's loop. It stands among
+// the nodes that perform statements on purpose: where no other perform() is in sight, the compiler guesses
+// Node's own for the first call, and the guess costs a register and a test.
+class BodyOfTwo final : public Node {
+public:
+    BodyOfTwo(Node* first, Node* last) : first_(first), last_(last) {}
+
+    Value evaluate(Parser& parser) override {
+        if (Value leaving; first_->perform(parser, leaving)) [[unlikely]] {
+            return leaving;
+        }
+        return last_->evaluate(parser);
+    }
+
+private:
+    Node* first_;
+    Node* last_;
+};
+
 }  // namespace
 
 std::span<Node* const> statements_of(Node* const& body) {
     if (body->shape == Node::Shape::Statements) return static_cast<const Statements*>(body)->all();
     return {&body, 1};
+}
+
+Node* run_of_body(Node* body, Compiler& compiler) {
+    const std::span<Node* const> statements = statements_of(body);
+    return statements.size() == 2 ? compiler.make<BodyOfTwo>(statements[0], statements[1]) : body;
 }
 
 Node* Compiler::statements(const zav_ast_t& tree) {

@@ -12,6 +12,12 @@ namespace zav::eval {
 // The statements of a body in their order: those of a statement list, or else the body itself.
 std::span<Node* const> statements_of(Node* const& body);
 
+class Compiler;
+
+// What a function's calls evaluate for its body: the body itself, or for a list of two statements a node
+// that runs them as the list does, with fewer of the processor's registers saved on the way.
+Node* run_of_body(Node* body, Compiler& compiler);
+
 inline void emit_loop_signal(Parser& parser) {
     if (runtime.loop_signal_due)
         zavkl_error_clear(zavkl_obj_emit_signal(ZavMainObject, ZavCheckDelObjSignal, &parser));

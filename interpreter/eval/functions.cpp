@@ -5,6 +5,7 @@
 #include "engine/core/package.hpp"
 #include "engine/native/border.hpp"
 #include "interpreter/eval/compiler.hpp"
+#include "interpreter/eval/control.hpp"
 #include "interpreter/eval/routine.hpp"
 #include "interpreter/syntax/tree.hpp"
 
@@ -31,6 +32,7 @@ CompiledRoutine::CompiledRoutine(const zav_ast_t* body, std::vector<Formal> form
     // A call shows in a trace as the evaluation of its bound formals, followed by that of the body.
     static constexpr zav_ast_t kBoundFormal{AST_TYPE_FARG_BOUND};
     for (size_t i = 0; i < formals.size(); ++i) body_ = compiler.after_trace(kBoundFormal, body_);
+    run_ = run_of_body(body_, compiler);
 }
 
 namespace {

@@ -18,7 +18,7 @@ public:
 
     // A body that gives nothing yields nil, but not to the "init" whose result is dropped unseen.
     [[gnu::always_inline]] Value run_here(Parser& parser) {
-        Value result = body_->evaluate(parser);
+        Value result = run_->evaluate(parser);
         if (result.is_nothing() && yields_nil_ && parser.local_scope != scope_of_dropped_result) {
             result.make_single();
         }
@@ -43,6 +43,7 @@ private:
     Pool tree_pool_;
     Code code_;
     Node* body_;
+    Node* run_;  // what a call evaluates: the body, or a node that runs its statements for fewer registers
     bool yields_nil_;
     Node* glance_ = nullptr;  // the body again, for Routine::glance
     bool glances_field_ = false;
