@@ -261,20 +261,30 @@ protected:
     }
 };
 
-// Between two leaves, as most operators stand, the usual case needs neither a call nor a stack frame.
-template <uint32_t kOp>
+// Between two leaves, as most operators stand, the usual case needs neither a call nor a stack frame. Which
+// leaf is a local and which a literal is known when the node is made, so that neither is asked, and two
+// locals are found in a table that is looked up once.
+template <uint32_t kOp, bool kLeftLocal, bool kRightLocal>
 class BinaryOfLeaves final : public BinaryOf<kOp> {
 public:
     using BinaryOf<kOp>::BinaryOf;
 
     Glimpse glimpse(Parser& parser) override {
-        const Glimpse left = look_at_leaf(this->left_, parser);
-        const Glimpse right = look_at_leaf(this->right_, parser);
+        const Glimpse left = leaf<kLeftLocal>(this->left_, parser);
+        const Glimpse right = leaf<kRightLocal>(this->right_, parser);
         if (left.kind == Kind::Integer && right.kind == Kind::Integer)
             return calculate_integers<kOp>(left.integer(), right.integer());
         if (left.is_number() && right.is_number()) return calculate_reals<kOp>(as_real(left), as_real(right));
         if (kCalculatedExactly<kOp> && this->beyond_glimpses_) return {};
         return BinaryOf<kOp>::glimpse(parser);
+    }
+
+private:
+    template <bool kLocal>
+    [[gnu::always_inline]] static Glimpse leaf(Node* node, Parser& parser) {
+        if constexpr (!kLocal) return static_cast<Constant*>(node)->value();
+        const Entry* entry = static_cast<Read<LocalPlace>*>(node)->place().find_at_hint(parser);
+        return entry ? entry->cell.glimpse() : Glimpse{};
     }
 };
 
@@ -577,6 +587,18 @@ bool is_to_s(const zav_ast_t& tree) {
            std::string_view(Compiler::symbol_of(tree).name) == "to_s";
 }
 
+// The operator between two leaves, of the kind that their shapes call for.
+template <uint32_t kOp>
+Node* between_leaves(Compiler& compiler, Node* left, Node* right, const Location& at) {
+    const bool local_on_left = left->shape == Node::Shape::Local;
+    if (right->shape == Node::Shape::Local) {
+        if (local_on_left) return compiler.make<BinaryOfLeaves<kOp, true, true>>(left, right, at);
+        return compiler.make<BinaryOfLeaves<kOp, false, true>>(left, right, at);
+    }
+    if (local_on_left) return compiler.make<BinaryOfLeaves<kOp, true, false>>(left, right, at);
+    return compiler.make<BinaryOfLeaves<kOp, false, false>>(left, right, at);
+}
+
 }  // namespace
 
 Node* Compiler::binary(const zav_ast_t& tree) {
@@ -602,7 +624,8 @@ Node* Compiler::binary(const zav_ast_t& tree) {
             }
         }
         Node* right = required(operand);
-        if (is_leaf(left) && is_leaf(right)) return make<BinaryOfLeaves<kOp>>(left, right, location_of(tree));
+        if (is_leaf(left) && is_leaf(right))
+            return between_leaves<kOp>(*this, left, right, location_of(tree));
         if (is_glanced_leaf(left) && is_glanced_leaf(right))
             return make<BinaryOfGlancedLeaves<kOp>>(left, right, location_of(tree));
         if (left->shape == Node::Shape::Element || right->shape == Node::Shape::Element)
