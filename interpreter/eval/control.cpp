@@ -140,6 +140,7 @@ public:
     Logical(uint32_t type, Node* first, Node* second, const Location& at)
         : first_(first), second_(second), decisive_(type == AST_TYPE_OR), at_(at) {
         glimpse_through({first, second ? second : first});
+        if (second && !decisive_ && glimpse_depth > 0) shape = Shape::Conjunction;
     }
 
     Value evaluate(Parser& parser) override {
@@ -153,6 +154,11 @@ public:
         if (operand.is_raised()) return operand;
         return answer_with(answer(is_truthy(operand)), parser);
     }
+
+    // For `a and b` where both can be glimpsed (Shape::Conjunction): a loop that it keeps going asks them
+    // itself.
+    Node* first() const { return first_; }
+    Node* second() const { return second_; }
 
     Glimpse glimpse(Parser& parser) override {
         Kind truth = glimpse_truth(first_, parser);
@@ -175,10 +181,17 @@ private:
 };
 
 // Only false ends a loop; nil does not. A body that is a statement list is run as the loop's own list, which
-// spares a call in each iteration.
+// spares a call in each iteration. A condition `a and b` (kBoth), as in `while k < n and x < 4.0`, goes on
+// where both glimpse true, without the answer of the `and` made; anything else about it is told by evaluating
+// it.
+template <bool kBoth>
 class While final : public Node {
 public:
     While(Node* condition, Node* body) : condition_(condition) {
+        if constexpr (kBoth) {
+            first_ = static_cast<Logical*>(condition)->first();
+            second_ = static_cast<Logical*>(condition)->second();
+        }
         if (body->shape == Shape::Statements) {
             const std::span<Node* const> all = static_cast<Statements*>(body)->all();
             body_.assign(all.begin(), all.end());
@@ -190,8 +203,7 @@ public:
     Value evaluate(Parser& parser) override {
         Value leaving;
         while (true) {
-            const Kind truth = glimpse_truth(condition_, parser);
-            if (truth == Kind::None || truth == Kind::False) [[unlikely]] {
+            if (!goes_on_at_a_glimpse(parser)) [[unlikely]] {
                 Value condition = condition_->evaluate(parser);
                 if (condition.is_raised()) return condition;
                 condition.make_single();
@@ -210,7 +222,18 @@ public:
     }
 
 private:
+    // True where the condition is sure to let the loop go on, as a glimpse shows it.
+    [[gnu::always_inline]] bool goes_on_at_a_glimpse(Parser& parser) const {
+        if constexpr (!kBoth) {
+            const Kind truth = glimpse_truth(condition_, parser);
+            return truth != Kind::None && truth != Kind::False;
+        }
+        return glimpse_truth(first_, parser) == Kind::True && glimpse_truth(second_, parser) == Kind::True;
+    }
+
     Node* condition_;
+    Node* first_ = nullptr;  // the operands of `a and b`
+    Node* second_ = nullptr;
     std::vector<Node*> body_;
 };
 
@@ -300,7 +323,10 @@ Node* Compiler::logical(const zav_ast_t& tree) {
 }
 
 Node* Compiler::loop(const zav_ast_t& tree) {
-    return make<While>(required(tree.child1), required(tree.child2));
+    Node* condition = required(tree.child1);
+    if (condition->shape == Node::Shape::Conjunction)
+        return make<While<true>>(condition, required(tree.child2));
+    return make<While<false>>(condition, required(tree.child2));
 }
 
 Node* Compiler::jump(const zav_ast_t& tree) {

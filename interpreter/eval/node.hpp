@@ -54,7 +54,7 @@ public:
     // The nodes that parents deal with without a call: the two commonest operands, an empty branch, the
     // spread of an item list, a statement list whose statements a loop runs itself, an element read among
     // local variables and literals, a formal of a glance, and `@x = y` or `@x = literal` (see
-    // describes_field_store); and the reading of a variable of self.
+    // describes_field_store); the reading of a variable of self; and `a and b` where both can be glimpsed.
     enum class Shape : uint8_t {
         Other,
         Constant,
@@ -66,7 +66,8 @@ public:
         Element,
         FewCells,
         Glanced,
-        FieldStore
+        FieldStore,
+        Conjunction
     };
     Shape shape = Shape::Other;
 
