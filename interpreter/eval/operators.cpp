@@ -261,6 +261,14 @@ protected:
     }
 };
 
+// Like look_at_leaf() for a leaf that is known to be a local variable (kLocal) or a literal.
+template <bool kLocal>
+[[gnu::always_inline]] inline Glimpse leaf(Node* node, Parser& parser) {
+    if constexpr (!kLocal) return static_cast<Constant*>(node)->value();
+    const Entry* entry = static_cast<Read<LocalPlace>*>(node)->place().find_at_hint(parser);
+    return entry ? entry->cell.glimpse() : Glimpse{};
+}
+
 // Between two leaves, as most operators stand, the usual case needs neither a call nor a stack frame. Which
 // leaf is a local and which a literal is known when the node is made, so that neither is asked, and two
 // locals are found in a table that is looked up once.
@@ -278,13 +286,21 @@ public:
         if (kCalculatedExactly<kOp> && this->beyond_glimpses_) return {};
         return BinaryOf<kOp>::glimpse(parser);
     }
+};
 
-private:
-    template <bool kLocal>
-    [[gnu::always_inline]] static Glimpse leaf(Node* node, Parser& parser) {
-        if constexpr (!kLocal) return static_cast<Constant*>(node)->value();
-        const Entry* entry = static_cast<Read<LocalPlace>*>(node)->place().find_at_hint(parser);
-        return entry ? entry->cell.glimpse() : Glimpse{};
+// With a leaf on the right of something else, as in `x * y + c` or `2.0 * x * y`: the leaf is read without a
+// test of its shape, a local as its node would glimpse it, in the scopes around as well.
+template <uint32_t kOp, bool kLocal>
+class BinaryBeforeLeaf final : public BinaryOf<kOp> {
+public:
+    using BinaryOf<kOp>::BinaryOf;
+
+    Glimpse glimpse(Parser& parser) override {
+        const Glimpse left = look(this->left_, parser);
+        if (left.kind == Kind::None || left.kind == Kind::Object) return {};
+        if constexpr (kLocal)
+            return calculate<kOp>(left, static_cast<Read<LocalPlace>*>(this->right_)->glimpse(parser));
+        return calculate<kOp>(left, static_cast<Constant*>(this->right_)->value());
     }
 };
 
@@ -630,6 +646,10 @@ Node* Compiler::binary(const zav_ast_t& tree) {
             return make<BinaryOfGlancedLeaves<kOp>>(left, right, location_of(tree));
         if (left->shape == Node::Shape::Element || right->shape == Node::Shape::Element)
             return make<BinaryOfElements<kOp>>(left, right, location_of(tree));
+        if (right->shape == Node::Shape::Local)
+            return make<BinaryBeforeLeaf<kOp, true>>(left, right, location_of(tree));
+        if (right->shape == Node::Shape::Constant)
+            return make<BinaryBeforeLeaf<kOp, false>>(left, right, location_of(tree));
         return make<BinaryOf<kOp>>(left, right, location_of(tree));
     });
 }
