@@ -364,6 +364,11 @@ private:
     }
 
 protected:
+    // Apart, so that the calculations before it need no room for a Value.
+    [[gnu::noinline]] bool update_and_leave(Parser& parser, Value& leaving) {
+        return leaves(update_and_drop(parser), leaving);
+    }
+
     [[gnu::noinline]] Value update_and_drop(Parser& parser) {
         Value operand = operator_.operand(parser, value_);
         if (!operand.flow() && update_in_place(parser, operand.glimpse())) return {};
@@ -395,7 +400,7 @@ public:
             const Glimpse result = entry ? calculate<kOp>(entry->cell.glimpse(), operand) : Glimpse{};
             if (result.kind != Kind::None && store_number(entry, result)) return false;
         }
-        return Node::leaves(this->update_and_drop(parser), leaving);
+        return this->update_and_leave(parser, leaving);
     }
 };
 
