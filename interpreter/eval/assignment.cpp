@@ -180,6 +180,9 @@ public:
                 }
                 return store_slowly(parser, leaving, number, entry);
             }
+            if constexpr (std::is_same_v<P, LocalPlace>) {
+                if (source_ == Source::Local) return assign_local(parser, leaving);
+            }
             if (source_ != Source::Other) return share_or_assign(parser, leaving);
         }
         return assign_and_leave(parser, leaving);
@@ -211,6 +214,18 @@ private:
     [[gnu::noinline]] bool store_slowly(Parser& parser, Value& leaving, Glimpse number, Entry* entry) {
         return !store_number(entry ? entry : new_or_found(parser), number) &&
                assign_and_leave(parser, leaving);
+    }
+
+    // `x = y` between locals. Where both lie where they were last time, y holding a number unboxed and x a
+    // box, as `zr = t` does in a float kernel at each turn, the number goes into x's box without a search for
+    // x (share_in_old_box). Otherwise as share_or_assign() does it.
+    [[gnu::noinline]] bool assign_local(Parser& parser, Value& leaving) {
+        Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
+        Entry* target = place_.find_at_hint(parser);
+        if (source && target && !source->cell.is_boxed() && target->cell.is_boxed() &&
+            share_in_old_box(*source, target))
+            return false;
+        return share_or_assign(parser, leaving);
     }
 
     [[gnu::noinline]] bool share_or_assign(Parser& parser, Value& leaving) {
