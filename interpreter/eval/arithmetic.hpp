@@ -73,10 +73,12 @@ inline double as_real(Glimpse number) {
     return number.kind == Kind::Float ? number.real() : static_cast<double>(number.integer());
 }
 
+// Two Integers first, then two Floats, as a kernel's operands mostly are, and only then a mix of them.
 template <uint32_t kOp>
 [[gnu::always_inline]] inline Glimpse calculate(Glimpse a, Glimpse b) {
     if (a.kind == Kind::Integer && b.kind == Kind::Integer)
         return calculate_integers<kOp>(a.integer(), b.integer());
+    if (a.kind == Kind::Float && b.kind == Kind::Float) return calculate_reals<kOp>(a.real(), b.real());
     if (a.is_number() && b.is_number()) return calculate_reals<kOp>(as_real(a), as_real(b));
     if constexpr (kOp == AST_TYPE_CMP_EQ || kOp == AST_TYPE_CMP_NEQ) {
         if (a.kind == Kind::Nil && b.kind == Kind::Nil) return truth_of(kOp == AST_TYPE_CMP_EQ);

@@ -282,6 +282,8 @@ public:
         const Glimpse right = leaf<kRightLocal>(this->right_, parser);
         if (left.kind == Kind::Integer && right.kind == Kind::Integer)
             return calculate_integers<kOp>(left.integer(), right.integer());
+        if (left.kind == Kind::Float && right.kind == Kind::Float)
+            return calculate_reals<kOp>(left.real(), right.real());
         if (left.is_number() && right.is_number()) return calculate_reals<kOp>(as_real(left), as_real(right));
         if (kCalculatedExactly<kOp> && this->beyond_glimpses_) return {};
         return BinaryOf<kOp>::glimpse(parser);
