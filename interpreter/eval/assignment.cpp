@@ -216,16 +216,9 @@ private:
                assign_and_leave(parser, leaving);
     }
 
-    // `x = y` between locals. Where both lie where they were last time, y holding a number unboxed and x a
-    // box, as `zr = t` does in a float kernel at each turn, the number goes into x's box without a search for
-    // x (share_in_old_box). Otherwise as share_or_assign() does it.
+    // `x = y` between locals, without the dispatch of shared_without_value().
     [[gnu::noinline]] bool assign_local(Parser& parser, Value& leaving) {
-        Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
-        Entry* target = place_.find_at_hint(parser);
-        if (source && target && !source->cell.is_boxed() && target->cell.is_boxed() &&
-            share_in_old_box(*source, target))
-            return false;
-        return share_or_assign(parser, leaving);
+        return !assigned_from_local(parser) && assign_and_leave(parser, leaving);
     }
 
     [[gnu::noinline]] bool share_or_assign(Parser& parser, Value& leaving) {
