@@ -29,6 +29,13 @@ public:
     // a vector's number and where there is no element.
     Object* share() const { return kind_ == Kind::Object ? cell().object() : nullptr; }
 
+    // share() where that boxes nothing: null also where an Array's element is a number that is not boxed.
+    Object* held() const {
+        if (kind_ != Kind::Object || !cell().is_boxed()) return nullptr;
+        Object* object = cell().boxed();
+        return object->dead() ? nullptr : object;
+    }
+
     // False when the value does not suit the container; otherwise it may have been moved away.
     bool store(Value& value) const {
         if (kind_ == Kind::Object) {
@@ -38,10 +45,15 @@ public:
         return store_number(value.glimpse());
     }
 
-    // The same for a value that is unboxed (a number, nil, true or false), as a glimpse shows it.
+    // The same for a value that is unboxed (a number, nil, true or false), as a glimpse shows it. The
+    // cell takes it as it stands, as taking its Value would leave it, and the old value is let go out of
+    // line where that may do anything, so that a caller on its common road saves no registers for it.
     [[gnu::always_inline]] bool store(Glimpse unboxed) const {
         if (kind_ == Kind::Object) {
-            std::exchange(cell(), Cell::take(Value::unboxed(unboxed))).release();
+            const Cell old = std::exchange(cell(), Cell::of_number(unboxed));
+            if (old.is_boxed() || !runtime.shortcuts) [[unlikely]] {
+                release_replaced(old);
+            }
             return true;
         }
         return store_number(unboxed);
@@ -49,6 +61,8 @@ public:
 
 private:
     Cell& cell() const { return *static_cast<Cell*>(address_); }
+
+    [[gnu::noinline]] static void release_replaced(Cell old) { old.release(); }
 
     [[gnu::always_inline]] bool store_number(Glimpse number) const {
         if (kind_ == Kind::None || number.kind != kind_) return false;
@@ -61,11 +75,13 @@ private:
     void* address_ = nullptr;
 };
 
-// The data of an object that is of exactly T's class and has no methods of its own.
-template <typename T>
+// The data of an object that is of exactly T's class and has no methods of its own. kInBlock gives up
+// where the data does not lie in the object's block, which would take a call to find.
+template <typename T, bool kInBlock = false>
 [[gnu::always_inline]] inline typename T::Data* if_exactly(Object* object) {
-    return object->klass == T::klass() && !(object->marks & Object::kOwnLookup) ? data_of<T>(object)
-                                                                                : nullptr;
+    if (object->klass != T::klass() || (object->marks & Object::kOwnLookup)) return nullptr;
+    if (kInBlock && object->inline_type != T::kType) return nullptr;
+    return data_of<T>(object);
 }
 
 template <typename V>
@@ -85,14 +101,18 @@ template <typename V>
     return vector ? Glimpse::of(static_cast<int64_t>(size_of(*vector))) : Glimpse{};
 }
 
+// With kWithoutCalls, a container whose data lies outside its block, or an Array where a death since its
+// last look may have left a dead element, gives no element rather than find the data or drop the dead ones:
+// a caller with a general way behind it then makes no call here, and saves no registers for one.
+template <bool kWithoutCalls = false>
 [[gnu::always_inline]] inline Element element_at(Object* container, int64_t index) {
-    if (ArrayData* array = if_exactly<Array>(container)) {
-        const std::span<Cell> cells = array->cells();
+    if (ArrayData* array = if_exactly<Array, kWithoutCalls>(container)) {
+        const std::span<Cell> cells = kWithoutCalls ? array->cells_if_current() : array->cells();
         return is_index(index, cells.size()) ? Element(&cells[index]) : Element();
     }
-    if (const Vector::Data* vector = if_exactly<FVector>(container))
+    if (const Vector::Data* vector = if_exactly<FVector, kWithoutCalls>(container))
         return vector_element<FVector>(vector, index);
-    return vector_element<IVector>(if_exactly<IVector>(container), index);
+    return vector_element<IVector>(if_exactly<IVector, kWithoutCalls>(container), index);
 }
 
 inline Element element_at(Object* container, int64_t row, int64_t column) {

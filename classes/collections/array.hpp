@@ -26,6 +26,13 @@ public:
         return {cells_, size_};
     }
 
+    // The same where no death since the last look can have left a dead cell; none otherwise, for a caller
+    // with a general way behind it, which is spared the call that drops them.
+    [[gnu::always_inline]] std::span<Cell> cells_if_current() const {
+        return deaths_seen_ == static_cast<uint32_t>(runtime.deaths_while_held) ? std::span(cells_, size_)
+                                                                                : std::span<Cell>();
+    }
+
     // Nil for a position that holds nothing.
     Value at(size_t index) {
         Value element = cells()[index].get();
@@ -46,6 +53,15 @@ public:
         changed(owner);
         return {};
     }
+
+    // Whether append() is a store: room is left, nobody listens to the elements, and no dead one is to go.
+    [[gnu::always_inline]] bool appends_in_room() const {
+        return size_ < capacity_ && !watching_ &&
+               deaths_seen_ == static_cast<uint32_t>(runtime.deaths_while_held);
+    }
+    // append() where that is a store, of an object that the new cell is to hold, for an Array that nobody
+    // listens to, so that no signal is due.
+    void append_in_room(Object* element) { cells_[size_++] = Cell::hold(element); }
 
     // For an Array that is being filled before anybody has seen it, within the room reserved: nobody can
     // listen to it yet, so no signal is due.

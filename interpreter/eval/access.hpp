@@ -39,13 +39,13 @@ public:
     bool of_leaves() const { return is_leaf(receiver) && row_ && !column_ && is_leaf(row_); }
 
     // find() for a subscript of leaves, with nothing to call. It gives up where a variable does not lie where
-    // it did last time.
+    // it did last time, and where the dead elements of an Array would have to be dropped first.
     template <bool kForWriting = false>
     [[gnu::always_inline]] Element find_among_leaves(Parser& parser) const {
         const Glimpse container = look_at_leaf(receiver, parser);
         if (container.kind != Kind::Object || (kForWriting && container.object()->extras)) return {};
         const Glimpse row = look_at_leaf(row_, parser);
-        return row.kind == Kind::Integer ? element_at(container.object(), row.integer()) : Element{};
+        return row.kind == Kind::Integer ? element_at<true>(container.object(), row.integer()) : Element{};
     }
 
     Node* receiver;

@@ -496,15 +496,15 @@ public:
 
     Value evaluate(Parser& parser) override { return call_writer(parser, evaluate_or_nil(value_, parser)); }
 
-    // `array[index] = literal` among local variables, as in a sieve, is done without a call.
+    // `array[index] = literal` among local variables, as in a sieve, is done without a call, and the rest
+    // out of line, so that the registers it needs are saved for it alone.
     bool perform(Parser& parser, Value& leaving) override {
         if (source_ == Source::Literal && runtime.shortcuts) {
             const Glimpse literal = static_cast<Constant*>(value_)->glimpse(parser);
             if (target_.find_among_leaves(parser).store(literal)) return false;
-        } else if (source_ != Source::Other && runtime.shortcuts && stored_shared(parser)) {
-            return false;
+            return perform_generally(parser, leaving);
         }
-        return perform_generally(parser, leaving);
+        return perform_otherwise(parser, leaving);
     }
 
     // `a[i] = x` before the replacement of x: the element may take x's number as it stands, as an item of
@@ -544,6 +544,11 @@ private:
         if (!shared) return false;
         Value value = Value::of(shared);
         return target_.find_among_leaves(parser).store(value);
+    }
+
+    [[gnu::noinline]] bool perform_otherwise(Parser& parser, Value& leaving) {
+        if (source_ != Source::Other && runtime.shortcuts && stored_shared(parser)) return false;
+        return perform_generally(parser, leaving);
     }
 
     [[gnu::noinline]] bool perform_generally(Parser& parser, Value& leaving) {

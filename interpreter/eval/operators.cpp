@@ -104,7 +104,7 @@ protected:
         ArrayData* array = container ? if_exactly<Array>(container) : nullptr;
         left_was_array_ = array;
         if (!array) return false;
-        if (appended_ == Appended::Element) {
+        if (appended_ == Appended::Element || appended_ == Appended::ElementToLocal) {
             Object* shared = element_among_leaves(right_, parser).share();
             return shared && !array->append(container, Value::of(shared));
         }
@@ -114,6 +114,32 @@ protected:
         }
         const Glimpse right = glimpse_unboxed(right_, parser);
         return right.kind != Kind::None && !array->append(container, Value::unboxed(right));
+    }
+
+    // `array << b[j]` as a statement among local variables, where the element holds an object and nobody
+    // listens to the Array: the new cell shares the object, with nothing to call while the Array has room
+    // left, and else with the growth out of line. Anything else goes as perform_append() has it.
+    [[gnu::always_inline]] bool perform_element_append(Parser& parser, Value& leaving) {
+        const Glimpse left = look_at_leaf(left_, parser);
+        Object* container = left.kind == Kind::Object && !left.object()->extras ? left.object() : nullptr;
+        ArrayData* array = container ? if_exactly<Array, true>(container) : nullptr;
+        Object* shared = array ? element_among_leaves(right_, parser).held() : nullptr;
+        if (!shared) return perform_append(parser, leaving);
+        if (!array->appends_in_room()) return append_growing(parser, leaving, *array, container, shared);
+        array->append_in_room(shared);
+        return false;
+    }
+
+    // The same where the Array has to grow. Where that fails, the general road tells why.
+    [[gnu::noinline]] bool append_growing(Parser& parser, Value& leaving, ArrayData& array, Object* container,
+                                          Object* shared) {
+        if (!array.append(container, Value::of(shared))) return false;
+        return perform_append(parser, leaving);
+    }
+
+    [[gnu::noinline]] bool perform_append(Parser& parser, Value& leaving) {
+        if (left_was_array_ && runtime.shortcuts && appended_without_value(parser)) return false;
+        return Node::perform(parser, leaving);
     }
 
     // What reading the local on the right gives, where it lies at its hint in the function's own scope and
@@ -200,8 +226,9 @@ protected:
     // which does not look for one again where it keeps meeting Strings.
     bool left_was_array_ = true;
 
-    // What the right side of `<<` is, for an append without a Value.
-    enum class Appended : uint8_t { Generally, Number, Local, Element };
+    // What the right side of `<<` is, for an append without a Value; an element among leaves is told apart
+    // where the Array is a local variable's too.
+    enum class Appended : uint8_t { Generally, Number, Local, Element, ElementToLocal };
     Appended appended_ = Appended::Generally;
 
     // Whether the right side of `<<` is a local that the next statement replaces (last_reading).
@@ -216,7 +243,9 @@ public:
     BinaryOf(Node* left, Node* right, const Location& at) : Binary(kOp, left, right, at) {
         if (kOp == AST_TYPE_LSHIFT && right->makes_numbers) appended_ = Appended::Number;
         if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Local) appended_ = Appended::Local;
-        if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Element) appended_ = Appended::Element;
+        if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Element) {
+            appended_ = left->shape == Shape::Local ? Appended::ElementToLocal : Appended::Element;
+        }
         if (left->glimpse_depth == 0) appended_ = Appended::Generally;
     }
 
@@ -230,9 +259,14 @@ public:
         return evaluate_operands<kOp>(parser);
     }
 
+    // The commonest append of an element first; the rest out of line, so that the registers it needs are
+    // saved for it alone.
     bool perform(Parser& parser, Value& leaving) final {
         if constexpr (kOp == AST_TYPE_LSHIFT) {
-            if (left_was_array_ && runtime.shortcuts && appended_without_value(parser)) return false;
+            if (appended_ == Appended::ElementToLocal && runtime.shortcuts) {
+                return this->perform_element_append(parser, leaving);
+            }
+            return this->perform_append(parser, leaving);
         }
         return Node::perform(parser, leaving);
     }
