@@ -59,9 +59,8 @@ public:
         return size_ < capacity_ && !watching_ &&
                deaths_seen_ == static_cast<uint32_t>(runtime.deaths_while_held);
     }
-    // append() where that is a store, of an object that the new cell is to hold, for an Array that nobody
-    // listens to, so that no signal is due.
-    void append_in_room(Object* element) { cells_[size_++] = Cell::hold(element); }
+    // append() where that is a store, for an Array that nobody listens to, so that no signal is due.
+    void append_in_room(Cell cell) { cells_[size_++] = cell; }
 
     // For an Array that is being filled before anybody has seen it, within the room reserved: nobody can
     // listen to it yet, so no signal is due.

@@ -18,6 +18,11 @@ namespace zav::eval {
 namespace {
 
 class Binary : public Node {
+protected:
+    // What the right side of `<<` is where the Array is a local variable's, for an append without a call
+    // (appended_at_hand).
+    enum class AtHand : uint8_t { None, Literal, Local, Element };
+
 public:
     Binary(uint32_t type, Node* left, Node* right, const Location& at)
         : left_(left), right_(right), operator_(type, at) {
@@ -104,7 +109,7 @@ protected:
         ArrayData* array = container ? if_exactly<Array>(container) : nullptr;
         left_was_array_ = array;
         if (!array) return false;
-        if (appended_ == Appended::Element || appended_ == Appended::ElementToLocal) {
+        if (appended_ == Appended::Element) {
             Object* shared = element_among_leaves(right_, parser).share();
             return shared && !array->append(container, Value::of(shared));
         }
@@ -116,24 +121,64 @@ protected:
         return right.kind != Kind::None && !array->append(container, Value::unboxed(right));
     }
 
-    // `array << b[j]` as a statement among local variables, where the element holds an object and nobody
-    // listens to the Array: the new cell shares the object, with nothing to call while the Array has room
-    // left, and else with the growth out of line. Anything else goes as perform_append() has it.
-    [[gnu::always_inline]] bool perform_element_append(Parser& parser, Value& leaving) {
+    // `array << value` as a statement, where the Array is a local variable's and nobody listens to it, and
+    // the value can be had without a call (appended_at_hand): the new cell takes it, with nothing to call
+    // while the Array has room left, and else with the growth out of line. A local's number that has to be
+    // boxed first is appended out of line too. Anything else goes as perform_append() has it.
+    template <AtHand kAtHand>
+    [[gnu::always_inline]] bool perform_append_at_hand(Parser& parser, Value& leaving) {
         const Glimpse left = look_at_leaf(left_, parser);
         Object* container = left.kind == Kind::Object && !left.object()->extras ? left.object() : nullptr;
         ArrayData* array = container ? if_exactly<Array, true>(container) : nullptr;
-        Object* shared = array ? element_among_leaves(right_, parser).held() : nullptr;
-        if (!shared) return perform_append(parser, leaving);
-        if (!array->appends_in_room()) return append_growing(parser, leaving, *array, container, shared);
-        array->append_in_room(shared);
+        if (!array) return perform_append(parser, leaving);
+        Entry* boxed_first = nullptr;
+        const Glimpse value = appended_at_hand<kAtHand>(parser, boxed_first);
+        if (boxed_first) return append_boxed(parser, leaving, container, *boxed_first);
+        if (value.kind == Kind::None) return perform_append(parser, leaving);
+        if (!array->appends_in_room()) return append_growing(parser, leaving, container, value);
+        array->append_in_room(value.kind == Kind::Object ? Cell::hold(value.object())
+                                                         : Cell::of_number(value));
         return false;
     }
 
+    // What the right side gives as reading it would, where that takes no call: a literal; an element among
+    // local variables that holds an object; a local variable's object, or its number where this reading is
+    // its last (local_as_read). An object shows as itself, a box too. Nothing otherwise, and for a local
+    // whose number reading it would box, its entry in `boxed_first`.
+    template <AtHand kAtHand>
+    [[gnu::always_inline]] Glimpse appended_at_hand(Parser& parser, Entry*& boxed_first) const {
+        if constexpr (kAtHand == AtHand::Literal) return static_cast<Constant*>(right_)->glimpse(parser);
+        if constexpr (kAtHand == AtHand::Element)
+            return as_itself(element_among_leaves(right_, parser).held());
+        const auto* read = static_cast<Read<LocalPlace>*>(right_);
+        Entry* entry = read->place().find_at_hint(parser);
+        if (!entry) return {};
+        if (entry->cell.is_boxed())
+            return as_itself(entry->cell.boxed()->dead() ? nullptr : entry->cell.boxed());
+        const Glimpse number = entry->cell.glimpse();
+        if (!number.is_number()) return {};
+        if ((appends_last_reading_ && !entry->variable) ||
+            read->reads_last_time(as_object(parser.local_scope), *entry, parser))
+            return number;
+        boxed_first = entry;
+        return {};
+    }
+
+    static Glimpse as_itself(Object* object) {
+        return object ? Glimpse{Kind::Object, reinterpret_cast<uint64_t>(object)} : Glimpse{};
+    }
+
     // The same where the Array has to grow. Where that fails, the general road tells why.
-    [[gnu::noinline]] bool append_growing(Parser& parser, Value& leaving, ArrayData& array, Object* container,
-                                          Object* shared) {
-        if (!array.append(container, Value::of(shared))) return false;
+    [[gnu::noinline]] bool append_growing(Parser& parser, Value& leaving, Object* container, Glimpse value) {
+        Value appended = value.kind == Kind::Object ? Value::of(value.object()) : Value::unboxed(value);
+        if (!data_of<Array>(container)->append(container, std::move(appended))) return false;
+        return perform_append(parser, leaving);
+    }
+
+    // The same for a local's number, boxed in place as reading it boxes it, for the Array to share.
+    [[gnu::noinline]] bool append_boxed(Parser& parser, Value& leaving, Object* container, Entry& local) {
+        Object* shared = local.cell.object();
+        if (shared && !data_of<Array>(container)->append(container, Value::of(shared))) return false;
         return perform_append(parser, leaving);
     }
 
@@ -226,10 +271,10 @@ protected:
     // which does not look for one again where it keeps meeting Strings.
     bool left_was_array_ = true;
 
-    // What the right side of `<<` is, for an append without a Value; an element among leaves is told apart
-    // where the Array is a local variable's too.
-    enum class Appended : uint8_t { Generally, Number, Local, Element, ElementToLocal };
+    // What the right side of `<<` is, for an append without a Value.
+    enum class Appended : uint8_t { Generally, Number, Local, Element };
     Appended appended_ = Appended::Generally;
+    AtHand at_hand_ = AtHand::None;
 
     // Whether the right side of `<<` is a local that the next statement replaces (last_reading).
     bool appends_last_reading_ = false;
@@ -243,10 +288,13 @@ public:
     BinaryOf(Node* left, Node* right, const Location& at) : Binary(kOp, left, right, at) {
         if (kOp == AST_TYPE_LSHIFT && right->makes_numbers) appended_ = Appended::Number;
         if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Local) appended_ = Appended::Local;
-        if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Element) {
-            appended_ = left->shape == Shape::Local ? Appended::ElementToLocal : Appended::Element;
-        }
+        if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Element) appended_ = Appended::Element;
         if (left->glimpse_depth == 0) appended_ = Appended::Generally;
+        if (appended_ != Appended::Generally && left->shape == Shape::Local) {
+            if (right->shape == Shape::Constant) at_hand_ = AtHand::Literal;
+            if (right->shape == Shape::Local) at_hand_ = AtHand::Local;
+            if (right->shape == Shape::Element) at_hand_ = AtHand::Element;
+        }
     }
 
     Value evaluate(Parser& parser) final {
@@ -263,8 +311,13 @@ public:
     // saved for it alone.
     bool perform(Parser& parser, Value& leaving) final {
         if constexpr (kOp == AST_TYPE_LSHIFT) {
-            if (appended_ == Appended::ElementToLocal && runtime.shortcuts) {
-                return this->perform_element_append(parser, leaving);
+            if (runtime.shortcuts) {
+                if (at_hand_ == AtHand::Element)
+                    return this->template perform_append_at_hand<AtHand::Element>(parser, leaving);
+                if (at_hand_ == AtHand::Local)
+                    return this->template perform_append_at_hand<AtHand::Local>(parser, leaving);
+                if (at_hand_ == AtHand::Literal)
+                    return this->template perform_append_at_hand<AtHand::Literal>(parser, leaving);
             }
             return this->perform_append(parser, leaving);
         }
