@@ -45,6 +45,19 @@ public:
         return store_number(value.glimpse());
     }
 
+    // The same for an object that the element is to hold, boxed or not, as it stands: a vector takes its
+    // number. The old value is let go as below.
+    [[gnu::always_inline]] bool store(Object* held) const {
+        if (kind_ == Kind::Object) {
+            const Cell old = std::exchange(cell(), Cell::hold(held));
+            if (old.is_boxed() || !runtime.shortcuts) [[unlikely]] {
+                release_replaced(old);
+            }
+            return true;
+        }
+        return store_number(Glimpse::of(held));
+    }
+
     // The same for a value that is unboxed (a number, nil, true or false), as a glimpse shows it. The
     // cell takes it as it stands, as taking its Value would leave it, and the old value is let go out of
     // line where that may do anything, so that a caller on its common road saves no registers for it.

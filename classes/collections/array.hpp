@@ -20,17 +20,20 @@ public:
 
     // Good until script code next runs.
     std::span<Cell> cells() {
-        if (deaths_seen_ != static_cast<uint32_t>(runtime.deaths_while_held)) [[unlikely]] {
+        if (!is_current()) [[unlikely]] {
             drop_dead();
         }
         return {cells_, size_};
     }
 
-    // The same where no death since the last look can have left a dead cell; none otherwise, for a caller
-    // with a general way behind it, which is spared the call that drops them.
+    // Whether no death since the last look can have left a dead cell.
+    [[gnu::always_inline]] bool is_current() const {
+        return deaths_seen_ == static_cast<uint32_t>(runtime.deaths_while_held);
+    }
+    // cells() where is_current(); none otherwise, for a caller with a general way behind it, which is spared
+    // the call that drops them.
     [[gnu::always_inline]] std::span<Cell> cells_if_current() const {
-        return deaths_seen_ == static_cast<uint32_t>(runtime.deaths_while_held) ? std::span(cells_, size_)
-                                                                                : std::span<Cell>();
+        return is_current() ? std::span(cells_, size_) : std::span<Cell>();
     }
 
     // Nil for a position that holds nothing.
@@ -45,8 +48,7 @@ public:
     // The commonest insertion, at the end, moves nothing; with room left and nobody listening to the
     // elements, it is a store.
     [[gnu::always_inline]] Error append(Object* owner, Value&& value) {
-        if (size_ == capacity_ || watching_ ||
-            deaths_seen_ != static_cast<uint32_t>(runtime.deaths_while_held)) [[unlikely]] {
+        if (size_ == capacity_ || watching_ || !is_current()) [[unlikely]] {
             return append_generally(owner, std::move(value));
         }
         cells_[size_++] = Cell::take(std::move(value));
@@ -56,8 +58,7 @@ public:
 
     // Whether append() is a store: room is left, nobody listens to the elements, and no dead one is to go.
     [[gnu::always_inline]] bool appends_in_room() const {
-        return size_ < capacity_ && !watching_ &&
-               deaths_seen_ == static_cast<uint32_t>(runtime.deaths_while_held);
+        return size_ < capacity_ && !watching_ && is_current();
     }
     // append() where that is a store, for an Array that nobody listens to, so that no signal is due.
     void append_in_room(Cell cell) { cells_[size_++] = cell; }

@@ -496,8 +496,9 @@ public:
 
     Value evaluate(Parser& parser) override { return call_writer(parser, evaluate_or_nil(value_, parser)); }
 
-    // `array[index] = literal` among local variables, as in a sieve, is done without a call, and the rest
-    // out of line, so that the registers it needs are saved for it alone.
+    // `array[index] = literal` among local variables, as in a sieve, is done without a call, and so is
+    // `a[i] = b[j]` where the element holds an object; the rest out of line, so that the registers it needs
+    // are saved for it alone.
     bool perform(Parser& parser, Value& leaving) override {
         if (source_ == Source::Literal && runtime.shortcuts) {
             const Glimpse literal = static_cast<Constant*>(value_)->glimpse(parser);
@@ -547,6 +548,14 @@ private:
     }
 
     [[gnu::noinline]] bool perform_otherwise(Parser& parser, Value& leaving) {
+        if (source_ == Source::Element && runtime.shortcuts) {
+            Object* held = element_among_leaves(value_, parser).held();
+            if (held && target_.find_among_leaves(parser).store(held)) return false;
+        }
+        return perform_shared(parser, leaving);
+    }
+
+    [[gnu::noinline]] bool perform_shared(Parser& parser, Value& leaving) {
         if (source_ != Source::Other && runtime.shortcuts && stored_shared(parser)) return false;
         return perform_generally(parser, leaving);
     }
