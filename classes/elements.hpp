@@ -128,8 +128,9 @@ template <bool kWithoutCalls = false>
     return vector_element<IVector>(if_exactly<IVector, kWithoutCalls>(container), index);
 }
 
-inline Element element_at(Object* container, int64_t row, int64_t column) {
-    const Matrix::Data* data = if_exactly<FMatrix>(container);
+template <bool kWithoutCalls = false>
+[[gnu::always_inline]] inline Element element_at(Object* container, int64_t row, int64_t column) {
+    const Matrix::Data* data = if_exactly<FMatrix, kWithoutCalls>(container);
     const zavml_matrix_t* matrix = data ? data->record : nullptr;
     if (!matrix || matrix->type != ZAVML_TYPE_DOUBLE || !is_index(row, matrix->rows) ||
         !is_index(column, matrix->cols))

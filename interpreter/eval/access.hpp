@@ -48,6 +48,20 @@ public:
         return row.kind == Kind::Integer ? element_at<true>(container.object(), row.integer()) : Element{};
     }
 
+    // Whether the container and its two indices are local variables or literals.
+    bool pairs_leaves() const { return is_leaf(receiver) && column_ && is_leaf(row_) && is_leaf(column_); }
+
+    // find_among_leaves() for such a subscript of a matrix.
+    [[gnu::always_inline]] Element find_pair_among_leaves(Parser& parser) const {
+        const Glimpse container = look_at_leaf(receiver, parser);
+        if (container.kind != Kind::Object) return {};
+        const Glimpse row = look_at_leaf(row_, parser);
+        const Glimpse column = look_at_leaf(column_, parser);
+        return row.kind == Kind::Integer && column.kind == Kind::Integer
+                   ? element_at<true>(container.object(), row.integer(), column.integer())
+                   : Element{};
+    }
+
     Node* receiver;
     ExpressionList indices;
 
@@ -99,6 +113,20 @@ public:
 
     Glimpse glimpse(Parser& parser) override {
         if (const Glimpse element = find(parser).glimpse(); element.kind != Kind::None) return element;
+        return Index::glimpse(parser);
+    }
+};
+
+// `matrix[row, column]` among local variables and literals, as the loops over a matrix read it: glimpsed
+// without a call where the variables lie at their hints.
+class MatrixElementAmongLeaves final : public Index {
+public:
+    using Index::Index;
+
+    Glimpse glimpse(Parser& parser) override {
+        if (const Glimpse element = subscript_.find_pair_among_leaves(parser).glimpse();
+            element.kind != Kind::None)
+            return element;
         return Index::glimpse(parser);
     }
 };
