@@ -121,26 +121,6 @@ protected:
         return right.kind != Kind::None && !array->append(container, Value::unboxed(right));
     }
 
-    // `array << value` as a statement, where the Array is a local variable's and nobody listens to it, and
-    // the value can be had without a call (appended_at_hand): the new cell takes it, with nothing to call
-    // while the Array has room left, and else with the growth out of line. A local's number that has to be
-    // boxed first is appended out of line too. Anything else goes as perform_append() has it.
-    template <AtHand kAtHand>
-    [[gnu::always_inline]] bool perform_append_at_hand(Parser& parser, Value& leaving) {
-        const Glimpse left = look_at_leaf(left_, parser);
-        Object* container = left.kind == Kind::Object && !left.object()->extras ? left.object() : nullptr;
-        ArrayData* array = container ? if_exactly<Array, true>(container) : nullptr;
-        if (!array) return perform_append(parser, leaving);
-        Entry* boxed_first = nullptr;
-        const Glimpse value = appended_at_hand<kAtHand>(parser, boxed_first);
-        if (boxed_first) return append_boxed(parser, leaving, container, *boxed_first);
-        if (value.kind == Kind::None) return perform_append(parser, leaving);
-        if (!array->appends_in_room()) return append_growing(parser, leaving, container, value);
-        array->append_in_room(value.kind == Kind::Object ? Cell::hold(value.object())
-                                                         : Cell::of_number(value));
-        return false;
-    }
-
     // What the right side gives as reading it would, where that takes no call: a literal; an element among
     // local variables that holds an object; a local variable's object, or its number where this reading is
     // its last (local_as_read). An object shows as itself, a box too. Nothing otherwise, and for a local
@@ -166,25 +146,6 @@ protected:
 
     static Glimpse as_itself(Object* object) {
         return object ? Glimpse{Kind::Object, reinterpret_cast<uint64_t>(object)} : Glimpse{};
-    }
-
-    // The same where the Array has to grow. Where that fails, the general road tells why.
-    [[gnu::noinline]] bool append_growing(Parser& parser, Value& leaving, Object* container, Glimpse value) {
-        Value appended = value.kind == Kind::Object ? Value::of(value.object()) : Value::unboxed(value);
-        if (!data_of<Array>(container)->append(container, std::move(appended))) return false;
-        return perform_append(parser, leaving);
-    }
-
-    // The same for a local's number, boxed in place as reading it boxes it, for the Array to share.
-    [[gnu::noinline]] bool append_boxed(Parser& parser, Value& leaving, Object* container, Entry& local) {
-        Object* shared = local.cell.object();
-        if (shared && !data_of<Array>(container)->append(container, Value::of(shared))) return false;
-        return perform_append(parser, leaving);
-    }
-
-    [[gnu::noinline]] bool perform_append(Parser& parser, Value& leaving) {
-        if (left_was_array_ && runtime.shortcuts && appended_without_value(parser)) return false;
-        return Node::perform(parser, leaving);
     }
 
     // What reading the local on the right gives, where it lies at its hint in the function's own scope and
@@ -307,11 +268,11 @@ public:
         return evaluate_operands<kOp>(parser);
     }
 
-    // The commonest append of an element first; the rest out of line, so that the registers it needs are
+    // An append whose value is at hand first; the rest out of line, so that the registers it needs are
     // saved for it alone.
     bool perform(Parser& parser, Value& leaving) final {
         if constexpr (kOp == AST_TYPE_LSHIFT) {
-            if (runtime.shortcuts) {
+            if (left_was_array_ && runtime.shortcuts) {
                 if (at_hand_ == AtHand::Element)
                     return this->template perform_append_at_hand<AtHand::Element>(parser, leaving);
                 if (at_hand_ == AtHand::Local)
@@ -339,6 +300,45 @@ public:
     [[gnu::noinline]] Glimpse glimpse(Parser& parser) override { return glimpse_with<look>(parser); }
 
 protected:
+    // `array << value` as a statement, where the Array is a local variable's and nobody listens to it, and
+    // the value can be had without a call (appended_at_hand): the new cell takes it, with nothing to call
+    // while the Array has room left, and else with the growth out of line. A local's number that has to be
+    // boxed first is appended out of line too. Anything else goes as perform_append() has it.
+    template <AtHand kAtHand>
+    [[gnu::always_inline]] bool perform_append_at_hand(Parser& parser, Value& leaving) {
+        const Glimpse left = look_at_leaf(left_, parser);
+        Object* container = left.kind == Kind::Object && !left.object()->extras ? left.object() : nullptr;
+        ArrayData* array = container ? if_exactly<Array, true>(container) : nullptr;
+        if (!array) return perform_append(parser, leaving);
+        Entry* boxed_first = nullptr;
+        const Glimpse value = appended_at_hand<kAtHand>(parser, boxed_first);
+        if (boxed_first) return append_boxed(parser, leaving, container, *boxed_first);
+        if (value.kind == Kind::None) return perform_append(parser, leaving);
+        if (!array->appends_in_room()) return append_growing(parser, leaving, container, value);
+        array->append_in_room(value.kind == Kind::Object ? Cell::hold(value.object())
+                                                         : Cell::of_number(value));
+        return false;
+    }
+
+    // The same where the Array has to grow. Where that fails, the general road tells why.
+    [[gnu::noinline]] bool append_growing(Parser& parser, Value& leaving, Object* container, Glimpse value) {
+        Value appended = value.kind == Kind::Object ? Value::of(value.object()) : Value::unboxed(value);
+        if (!data_of<Array>(container)->append(container, std::move(appended))) return false;
+        return perform_append(parser, leaving);
+    }
+
+    // The same for a local's number, boxed in place as reading it boxes it, for the Array to share.
+    [[gnu::noinline]] bool append_boxed(Parser& parser, Value& leaving, Object* container, Entry& local) {
+        Object* shared = local.cell.object();
+        if (shared && !data_of<Array>(container)->append(container, Value::of(shared))) return false;
+        return perform_append(parser, leaving);
+    }
+
+    [[gnu::noinline]] bool perform_append(Parser& parser, Value& leaving) {
+        if (left_was_array_ && runtime.shortcuts && appended_without_value(parser)) return false;
+        return Node::perform(parser, leaving);
+    }
+
     // The glimpse, with each operand looked at by `kLook`.
     template <Glimpse (*kLook)(Node*, Parser&)>
     [[gnu::always_inline]] Glimpse glimpse_with(Parser& parser) {
