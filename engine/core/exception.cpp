@@ -114,13 +114,45 @@ void write(Text& text, const BacktraceEntry& entry) {
     text.append(*std::get_if<std::string>(&entry));
 }
 
+using Backtrace = std::vector<BacktraceEntry>;
+
+// Most exceptions die soon after they are raised, and the next one needs a backtrace of the same few
+// lines: the room of one that died is kept for it, up to a size that only a deep recursion leaves.
+// Never destroyed, since exceptions die as late as the end of the process.
+Backtrace& spare_backtrace() {
+    static Backtrace& spare = *new Backtrace();
+    return spare;
+}
+
 struct zav_exc_t {
+    static constexpr size_t kUsualDepth = 8;
+    static constexpr size_t kLargestKept = 64;
+
     std::optional<std::string> message;
     Place in_script;
     Place in_source;  // of the C code that raised it; has no columns
-    std::vector<BacktraceEntry> backtrace;
+    Backtrace backtrace;
+
+    zav_exc_t() = default;
+    zav_exc_t(const zav_exc_t&) = default;
+    zav_exc_t& operator=(const zav_exc_t&) = default;
+    ~zav_exc_t() {
+        Backtrace& spare = spare_backtrace();
+        if (spare.capacity() != 0 || backtrace.capacity() == 0 || backtrace.capacity() > kLargestKept) return;
+        backtrace.clear();
+        spare.swap(backtrace);
+    }
 
     void reset() { backtrace.clear(); }
+
+    // An exception usually leaves a few calls before it is rescued, so its backtrace grows once.
+    void add(BacktraceEntry entry) {
+        if (backtrace.capacity() == 0) {
+            backtrace.swap(spare_backtrace());
+            if (backtrace.capacity() == 0) backtrace.reserve(kUsualDepth);
+        }
+        backtrace.push_back(std::move(entry));
+    }
 };
 
 struct Exception {
@@ -313,13 +345,8 @@ void set_location(Object* exception, const Location& location, const char* funct
     if (auto* data = data_of<Exception>(exception)) data->in_script.move_to(location, function);
 }
 
-// An exception usually leaves a few calls before it is rescued, so its backtrace grows once.
 void add_backtrace(Object* exception, const Location& location, const char* function) {
-    constexpr size_t kUsualDepth = 8;
-    auto* data = data_of<Exception>(exception);
-    if (!data) return;
-    if (data->backtrace.capacity() == 0) data->backtrace.reserve(kUsualDepth);
-    data->backtrace.emplace_back(Place{location, intern_if_given(function)});
+    if (auto* data = data_of<Exception>(exception)) data->add(Place{location, intern_if_given(function)});
 }
 
 Error print_exception(Value& exception) {
