@@ -9,6 +9,7 @@
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/direct_call.hpp"
 #include "interpreter/eval/routine.hpp"
+#include "interpreter/globals/functions.hpp"
 
 namespace zav::eval {
 namespace {
@@ -78,11 +79,24 @@ private:
 
         std::optional<AddressName> address;
         const char* name = name_ ? name_->c_str() : address.emplace(func).text;
-        Value self = Value::of(parser.self ? parser.self : ZavNilObject);
+        Function* function = data_of<Func>(func);
         Value result;
-        const Error error = run_function({func, data_of<Func>(func)}, name, self, arguments.get(), result);
+        Error error;
+        if (globals::is_raise(function) && runtime.shortcuts && !stack_exhausted()) [[unlikely]] {
+            error = raise_at_once(arguments.get(), result);
+        } else {
+            Value self = Value::of(parser.self ? parser.self : ZavNilObject);
+            error = run_function({func, function}, name, self, arguments.get(), result);
+        }
         if (error || result.is_raised()) fail_with(error, parser, name, result);
         return result;
+    }
+
+    // What the built-in `raise` gives, without a call: it reads nothing but its arguments.
+    [[gnu::noinline]] static Error raise_at_once(Arguments arguments, Value& result) {
+        Result<Value> exception = globals::exception_to_raise(arguments);
+        if (!exception.error()) result = Value::raised(std::move(exception.value()), false);
+        return exception.error();
     }
 
     void fail_with(Error error, Parser& parser, const char* name, Value& result) {
@@ -292,7 +306,6 @@ public:
     }
 
 private:
-
     // Nothing where only evaluating the receiver can tell.
     [[gnu::always_inline]] Value at_hand(Parser& parser) const {
         if (of_self_) return Value::of(parser.self);
@@ -392,7 +405,6 @@ public:
     }
 
 private:
-
     // The value at a glance, or else the call; as a method call does it.
     [[gnu::noinline]] Value glance(Parser& parser, const Found& method, const DirectCall::Plan& plan) {
         if (Value answer = DirectCall::glance(parser, arguments_, *method.function, parser.self);

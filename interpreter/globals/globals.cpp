@@ -14,11 +14,15 @@
 
 namespace zav::globals {
 
-Result<std::string> string_argument(Call& call, size_t index, const char* complaint) {
-    if (index >= call.count() || !call.arguments()[index].value.has_data(ZAV_DTYPE_STRING)) {
+Result<std::string> string_argument(Arguments arguments, size_t index, const char* complaint) {
+    if (index >= arguments.size() || !arguments[index].value.has_data(ZAV_DTYPE_STRING)) {
         return fail(ZavArgTypeIncorrectEC, complaint);
     }
-    return std::string(ZAV_TRY(text_of(call.arguments()[index].value)));
+    return std::string(ZAV_TRY(text_of(arguments[index].value)));
+}
+
+Result<std::string> string_argument(Call& call, size_t index, const char* complaint) {
+    return string_argument(call.arguments(), index, complaint);
 }
 
 Result<std::string> symbol_argument(Call& call, size_t index, const char* complaint) {
@@ -41,26 +45,8 @@ Error exit(Call& call) {
     return {};
 }
 
-Result<Value> exception_to_raise(Call& call) {
-    if (call.count() == 0) return make_exception(ZavRuntimeErrorClass, std::string());
-    if (call.count() > 2) {
-        return failf(ZavNumArgIncorrectEC, "Incorrect number of arguments: %d",
-                     static_cast<int>(call.count()));
-    }
-    Object* klass = call.argument<Class>(0) ? call.arguments()[0].value.object() : nullptr;
-    if (call.count() == 1) {
-        if (klass) return make_exception(klass, std::string());
-        return make_exception(
-            ZavRuntimeErrorClass,
-            ZAV_TRY(string_argument(call, 0, "Expecting class or string as input parameter.")));
-    }
-    constexpr const char* kExpectingBoth = "Expecting class and string as input parameters.";
-    if (!klass) return fail(ZavArgTypeIncorrectEC, kExpectingBoth);
-    return make_exception(klass, ZAV_TRY(string_argument(call, 1, kExpectingBoth)));
-}
-
 Error raise(Call& call) {
-    return call.answer(Value::raised(ZAV_TRY(exception_to_raise(call)), false));
+    return call.answer(Value::raised(ZAV_TRY(exception_to_raise(call.arguments())), false));
 }
 
 // ---- Modules and libraries
@@ -193,6 +179,29 @@ Error bind_all(const zav_hostctx_t& host) {
 }
 
 }  // namespace
+
+Result<Value> exception_to_raise(Arguments arguments) {
+    if (arguments.empty()) return make_exception(ZavRuntimeErrorClass, std::string());
+    if (arguments.size() > 2) {
+        return failf(ZavNumArgIncorrectEC, "Incorrect number of arguments: %d",
+                     static_cast<int>(arguments.size()));
+    }
+    Object* klass = arguments[0].value.as<Class>() ? arguments[0].value.object() : nullptr;
+    if (arguments.size() == 1) {
+        if (klass) return make_exception(klass, std::string());
+        return make_exception(
+            ZavRuntimeErrorClass,
+            ZAV_TRY(string_argument(arguments, 0, "Expecting class or string as input parameter.")));
+    }
+    constexpr const char* kExpectingBoth = "Expecting class and string as input parameters.";
+    if (!klass) return fail(ZavArgTypeIncorrectEC, kExpectingBoth);
+    return make_exception(klass, ZAV_TRY(string_argument(arguments, 1, kExpectingBoth)));
+}
+
+bool is_raise(const Function* function) {
+    return function && function->builtin == raise;
+}
+
 }  // namespace zav::globals
 
 zavkl_error_t* zav_objglobal_init(zav_hostctx_t* host, apr_pool_t*) {
