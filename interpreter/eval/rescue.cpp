@@ -41,7 +41,10 @@ struct Clause {
             case Choice::Fails: return true;
             case Choice::Takes: break;
         }
-        result = run(parser, result.share(), wanted);
+        // The exception lives on through the clause, in its variable or else in run()'s argument.
+        Value exception = std::move(result);
+        exception.make_single();
+        result = run(parser, std::move(exception), wanted);
         return true;
     }
 
