@@ -37,11 +37,15 @@ namespace {
 constexpr const char* kCannotCreate = "Cannot create Exception instance.";
 
 // The same few texts come again and again, at the same addresses, and comparing is quicker than hashing.
-// Two that alternate may fall on the same set, so each set keeps the last two.
+// Two that alternate may fall on the same set, so each set keeps the last two. The address is spread over
+// the sets by a multiplication, which is cheaper than a division and mixes the low bits that alignment
+// leaves alike.
 Name intern_if_given(const char* text) {
-    static constinit std::array<std::array<Name, 2>, 61> recent{};
+    constexpr int kSetBits = 6;
+    static constinit std::array<std::array<Name, 2>, 1 << kSetBits> recent{};
     if (!text) return nullptr;
-    auto& set = recent[reinterpret_cast<uintptr_t>(text) % recent.size()];
+    const uint64_t spread = reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ULL;
+    auto& set = recent[spread >> (64 - kSetBits)];
     for (const Name name : set) {
         if (name && name->c_str() == text) return name;
     }
@@ -119,10 +123,12 @@ using Backtrace = std::vector<BacktraceEntry>;
 // Most exceptions die soon after they are raised, and the next one needs a backtrace of the same few
 // lines: the room of one that died is kept for it, up to a size that only a deep recursion leaves.
 // Never destroyed, since exceptions die as late as the end of the process.
-Backtrace& spare_backtrace() {
-    static Backtrace& spare = *new Backtrace();
-    return spare;
-}
+union SpareBacktrace {
+    constexpr SpareBacktrace() : room() {}
+    ~SpareBacktrace() {}
+    Backtrace room;
+};
+constinit SpareBacktrace spare_backtrace;
 
 struct zav_exc_t {
     static constexpr size_t kUsualDepth = 8;
@@ -137,7 +143,7 @@ struct zav_exc_t {
     zav_exc_t(const zav_exc_t&) = default;
     zav_exc_t& operator=(const zav_exc_t&) = default;
     ~zav_exc_t() {
-        Backtrace& spare = spare_backtrace();
+        Backtrace& spare = spare_backtrace.room;
         if (spare.capacity() != 0 || backtrace.capacity() == 0 || backtrace.capacity() > kLargestKept) return;
         backtrace.clear();
         spare.swap(backtrace);
@@ -148,7 +154,7 @@ struct zav_exc_t {
     // An exception usually leaves a few calls before it is rescued, so its backtrace grows once.
     void add(BacktraceEntry entry) {
         if (backtrace.capacity() == 0) {
-            backtrace.swap(spare_backtrace());
+            backtrace.swap(spare_backtrace.room);
             if (backtrace.capacity() == 0) backtrace.reserve(kUsualDepth);
         }
         backtrace.push_back(std::move(entry));
