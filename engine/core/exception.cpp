@@ -287,8 +287,8 @@ Value with_exception_data(Value instance) {
 
 Result<Value> new_exception(zavkl_obj_t* klass) {
     Value instance = ZAV_TRY(instantiate(klass), kCannotCreate);
-    if (!instance.as<Exception>() && !descends_from(klass, ZavExceptionClass))
-        return wrong_type().wrap(kCannotCreate);
+    if (instance.as<Exception>()) return instance;
+    if (!descends_from(klass, ZavExceptionClass)) return wrong_type().wrap(kCannotCreate);
     return with_exception_data(std::move(instance));
 }
 
