@@ -40,19 +40,26 @@ constexpr const char* kCannotCreate = "Cannot create Exception instance.";
 // Two that alternate may fall on the same set, so each set keeps the last two. The address is spread over
 // the sets by a multiplication, which is cheaper than a division and mixes the low bits that alignment
 // leaves alike.
-Name intern_if_given(const char* text) {
-    constexpr int kSetBits = 6;
-    static constinit std::array<std::array<Name, 2>, 1 << kSetBits> recent{};
-    if (!text) return nullptr;
-    const uint64_t spread = reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ULL;
-    auto& set = recent[spread >> (64 - kSetBits)];
-    for (const Name name : set) {
-        if (name && name->c_str() == text) return name;
-    }
+using RecentNames = std::array<Name, 2>;
+
+// The name of a text that is not at the address of either name of its set, which then keeps it first.
+[[gnu::noinline]] Name intern_into(RecentNames& set, const char* text) {
     const auto names_it = [text](Name name) { return name && name->text == text; };
     const Name name = names_it(set[0]) ? set[0] : names_it(set[1]) ? set[1] : intern(text);
     if (name != set[0]) set = {name, set[0]};
     return name;
+}
+
+Name intern_if_given(const char* text) {
+    constexpr int kSetBits = 6;
+    static constinit std::array<RecentNames, 1 << kSetBits> recent{};
+    if (!text) return nullptr;
+    const uint64_t spread = reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ULL;
+    RecentNames& set = recent[spread >> (64 - kSetBits)];
+    for (const Name name : set) {
+        if (name && name->c_str() == text) return name;
+    }
+    return intern_into(set, text);
 }
 
 const char* text_or(Name name, const char* missing) {
