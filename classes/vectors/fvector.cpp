@@ -83,8 +83,7 @@ Error range(Call& call) {
 Error fill_from(Value& function, Value& self, Value& target) {
     const Vector::Data* vector = ZAV_TRY(require<FVector>(target.object()));
     for (size_t i = 0; i < size_of(*vector); ++i) {
-        Argument index{ZAV_TRY(make<Integer>(static_cast<int64_t>(i)))};
-        Value result = ZAV_TRY(call_function(function, nullptr, self, {&index, 1}));
+        Value result = ZAV_TRY(call_function(function, self, static_cast<int64_t>(i)));
         const double* element = result.as<Float>();
         if (!element) {
             return fail(ZavArgTypeIncorrectEC, "Returned by callback object is not a floating point number.");

@@ -129,6 +129,32 @@ Result<Value> single_result(Error error, Value& result) {
     return std::move(result);
 }
 
+// The value of a call with the number as its only argument at a glance (Routine::glance); nothing where the
+// call has to be made.
+Value glance_at_number(const Function& function, Value& self, Glimpse number) {
+    if (function.script->routine->formals.empty() || !may_glance(function)) return {};
+    glanced_arguments[0] = number;
+    if (!glance_at_defaults(*function.script, 1)) return {};
+    return function.script->routine->glance(*runtime.parser, self.object());
+}
+
+// A call of a script function with the number for its one normal formal, bound unboxed as the general rules
+// would bind it, under the shortcuts; false, with nothing done, for any other call.
+bool run_on_number(const Function& function, Value& self, Glimpse number, Value& result) {
+    if (function.script->routine->glances) {
+        if (Value answer = glance_at_number(function, self, number); !answer.is_nothing()) {
+            result = std::move(answer);
+            return true;
+        }
+    }
+    const Script& script = *function.script;
+    if (script.is_irregular || script.normal_count != 1 || script.routine->formals.size() != 1) return false;
+    Activation call(function);
+    call.declare_formals()->cell = Cell::of_number(number);
+    result = call.run(*runtime.parser, nullptr, self.object());
+    return true;
+}
+
 }  // namespace
 
 Script::Script(Counted<Routine> code, std::vector<Held> default_values)
@@ -214,6 +240,17 @@ Result<Value> call_function(Value& func, const char* name, Value& self, Argument
     Value result;
     return single_result(run_function({func.object(), func.as<Func>()}, name, self, arguments, result),
                          result);
+}
+
+Result<Value> call_function(Value& func, Value& self, int64_t number) {
+    const Function* function = func.as<Func>();
+    if (function && function->script && runtime.shortcuts && runtime.parser && !stack_exhausted()) {
+        if (Value result; run_on_number(*function, self, Glimpse::of(number), result)) {
+            return single_result({}, result);
+        }
+    }
+    Argument only{ZAV_TRY(make<Integer>(number))};
+    return call_function(func, nullptr, self, {&only, 1});
 }
 
 Result<Value> to_s(Value& value) {

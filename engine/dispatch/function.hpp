@@ -167,6 +167,10 @@ Error bind_arguments(Object* scope, std::span<const Formal> formals, Arguments a
 Result<Value> apply(Value& self, Name method, Arguments arguments = {});
 Result<Value> apply(Value& self, Name method, Value argument);
 Result<Value> call_function(Value& func, const char* name, Value& self, Arguments arguments);
+// The same, without a name, for an Integer as the only argument, as native code that calls a function for
+// each of many numbers passes them: a script function that takes one is run without the general dispatch, and
+// the number is bound to its formal unboxed.
+Result<Value> call_function(Value& func, Value& self, int64_t number);
 
 // The String that "to_s" gives, or whatever else a script makes it give.
 Result<Value> to_s(Value& value);
