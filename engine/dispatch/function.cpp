@@ -141,12 +141,6 @@ Value glance_at_number(const Function& function, Value& self, Glimpse number) {
 // A call of a script function with the number for its one normal formal, bound unboxed as the general rules
 // would bind it, under the shortcuts; false, with nothing done, for any other call.
 bool run_on_number(const Function& function, Value& self, Glimpse number, Value& result) {
-    if (function.script->routine->glances) {
-        if (Value answer = glance_at_number(function, self, number); !answer.is_nothing()) {
-            result = std::move(answer);
-            return true;
-        }
-    }
     const Script& script = *function.script;
     if (script.is_irregular || script.normal_count != 1 || script.routine->formals.size() != 1) return false;
     Activation call(function);
@@ -245,6 +239,13 @@ Result<Value> call_function(Value& func, const char* name, Value& self, Argument
 Result<Value> call_function(Value& func, Value& self, int64_t number) {
     const Function* function = func.as<Func>();
     if (function && function->script && runtime.shortcuts && runtime.parser && !stack_exhausted()) {
+        // A glance neither raises nor gives several values.
+        if (function->script->routine->glances) {
+            if (Value answer = glance_at_number(*function, self, Glimpse::of(number)); !answer.is_nothing()) {
+                answer.make_single();
+                return answer;
+            }
+        }
         if (Value result; run_on_number(*function, self, Glimpse::of(number), result)) {
             return single_result({}, result);
         }
