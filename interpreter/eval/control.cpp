@@ -141,6 +141,7 @@ public:
         : first_(first), second_(second), decisive_(type == AST_TYPE_OR), at_(at) {
         glimpse_through({first, second ? second : first});
         if (second && !decisive_ && glimpse_depth > 0) shape = Shape::Conjunction;
+        makes_numbers = true;  // its glimpse shows a new truth, which `t = a and b` stores as it stands
     }
 
     Value evaluate(Parser& parser) override {
@@ -153,6 +154,27 @@ public:
             operand = second_->evaluate(parser);
         if (operand.is_raised()) return operand;
         return answer_with(answer(is_truthy(operand)), parser);
+    }
+
+    // As a statement, as in `t = x > 0 or y > 0`, the answer is not made: what is left of the operands is
+    // their effects and exceptions, of which an operand that can be glimpsed has none. The first one's value
+    // lives until the second has been evaluated, as it does in evaluate().
+    bool perform(Parser& parser, Value& leaving) override {
+        if (!runtime.shortcuts) [[unlikely]] {
+            return leaves(evaluate(parser), leaving);
+        }
+        Value operand;
+        bool truth;
+        if (const Kind glimpsed = glimpse_truth(first_, parser); glimpsed != Kind::None) {
+            truth = glimpsed == Kind::True;
+        } else {
+            operand = first_->evaluate(parser);
+            if (operand.is_raised()) return leaves(std::move(operand), leaving);
+            truth = is_truthy(operand);
+        }
+        if (!second_ || truth == decisive_ || glimpse_truth(second_, parser) != Kind::None) return false;
+        operand = second_->evaluate(parser);
+        return operand.is_raised() && leaves(std::move(operand), leaving);
     }
 
     // For `a and b` where both can be glimpsed (Shape::Conjunction): a loop that it keeps going asks them
