@@ -68,72 +68,6 @@ private:
     std::vector<Node*> statements_;  // at least two
 };
 
-// `if`, its modifier form and `?:`. Where the chosen branch is missing, the condition is the result.
-// With both branches it can be glimpsed, as the branch that the condition's glimpse chooses.
-class Conditional final : public Node {
-public:
-    Conditional(Node* condition, Node* if_true, Node* if_false)
-        : condition_(condition), if_true_(if_true), if_false_(if_false) {
-        if (if_true && if_false) {
-            glimpse_through({condition, if_true, if_false});
-            makes_numbers = if_true->makes_numbers && if_false->makes_numbers;
-        }
-    }
-
-    // Evaluating the condition is out of line: its Value would otherwise give every evaluation of a branch
-    // the larger frame, which recursions through a condition keep on the stack at each level.
-    Value evaluate(Parser& parser) override {
-        const Kind truth = glimpse_truth(condition_, parser);
-        Node* branch = truth == Kind::True ? if_true_ : if_false_;
-        if (truth == Kind::None || !branch) [[unlikely]] {
-            return evaluate_condition(parser);
-        }
-        return branch->evaluate(parser);
-    }
-
-    bool perform(Parser& parser, Value& leaving) override {
-        const Kind truth = glimpse_truth(condition_, parser);
-        if (truth == Kind::None) return perform_evaluated(parser, leaving);
-        Node* branch = truth == Kind::True ? if_true_ : if_false_;
-        return branch && branch->shape != Shape::Nothing && branch->perform(parser, leaving);
-    }
-
-    Glimpse glimpse(Parser& parser) override {
-        const Kind truth = glimpse_truth(condition_, parser);
-        Node* branch = truth == Kind::True ? if_true_ : if_false_;
-        return truth != Kind::None && branch ? look(branch, parser) : Glimpse{};
-    }
-
-    void place_last_in_function(bool value_too) override {
-        if (if_true_) if_true_->place_last_in_function(value_too);
-        if (if_false_) if_false_->place_last_in_function(value_too);
-    }
-
-private:
-    Node* branch_for(Value& condition) const {
-        return condition.is_raised() ? nullptr : is_truthy(condition) ? if_true_ : if_false_;
-    }
-
-    [[gnu::noinline]] Value evaluate_condition(Parser& parser) {
-        Value condition = condition_->evaluate(parser);
-        Node* branch = branch_for(condition);
-        if (!branch) return condition;
-        return branch->evaluate(parser);
-    }
-
-    [[gnu::noinline]] bool perform_evaluated(Parser& parser, Value& leaving) {
-        Node* branch = nullptr;
-        if (Value condition = condition_->evaluate(parser); !(branch = branch_for(condition))) {
-            return leaves(std::move(condition), leaving);
-        }
-        return branch->perform(parser, leaving);
-    }
-
-    Node* condition_;
-    Node* if_true_;
-    Node* if_false_;
-};
-
 // `not`, `and` and `or`. They answer with a new true or false, never with an operand.
 class Logical final : public Node {
 public:
@@ -200,6 +134,91 @@ private:
     Node* second_;   // null for `not`
     bool decisive_;  // the truth of the first operand that settles the answer
     Location at_;
+};
+
+// `if`, its modifier form and `?:`. Where the chosen branch is missing, the condition is the result.
+// With both branches it can be glimpsed, as the branch that the condition's glimpse chooses. A condition
+// `a and b` whose operands can both be glimpsed (kBoth) is glimpsed one operand after the other, as a loop
+// does, without the answer of the `and` made.
+template <bool kBoth>
+class Conditional final : public Node {
+public:
+    Conditional(Node* condition, Node* if_true, Node* if_false)
+        : condition_(condition), if_true_(if_true), if_false_(if_false) {
+        if constexpr (kBoth) {
+            first_ = static_cast<Logical*>(condition)->first();
+            second_ = static_cast<Logical*>(condition)->second();
+        }
+        if (if_true && if_false) {
+            glimpse_through({condition, if_true, if_false});
+            makes_numbers = if_true->makes_numbers && if_false->makes_numbers;
+        }
+    }
+
+    // Evaluating the condition is out of line: its Value would otherwise give every evaluation of a branch
+    // the larger frame, which recursions through a condition keep on the stack at each level.
+    Value evaluate(Parser& parser) override {
+        const Kind truth = glimpse_condition(parser);
+        Node* branch = truth == Kind::True ? if_true_ : if_false_;
+        if (truth == Kind::None || !branch) [[unlikely]] {
+            return evaluate_condition(parser);
+        }
+        return branch->evaluate(parser);
+    }
+
+    bool perform(Parser& parser, Value& leaving) override {
+        const Kind truth = glimpse_condition(parser);
+        if (truth == Kind::None) return perform_evaluated(parser, leaving);
+        Node* branch = truth == Kind::True ? if_true_ : if_false_;
+        return branch && branch->shape != Shape::Nothing && branch->perform(parser, leaving);
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        const Kind truth = glimpse_condition(parser);
+        Node* branch = truth == Kind::True ? if_true_ : if_false_;
+        return truth != Kind::None && branch ? look(branch, parser) : Glimpse{};
+    }
+
+    void place_last_in_function(bool value_too) override {
+        if (if_true_) if_true_->place_last_in_function(value_too);
+        if (if_false_) if_false_->place_last_in_function(value_too);
+    }
+
+private:
+    // True, False or Nil as the condition's glimpse shows it, or None; the Nil of `a and b` chooses the
+    // branch that its false would.
+    [[gnu::always_inline]] Kind glimpse_condition(Parser& parser) const {
+        if constexpr (kBoth) {
+            const Kind first = glimpse_truth(first_, parser);
+            return first == Kind::True ? glimpse_truth(second_, parser) : first;
+        }
+        return glimpse_truth(condition_, parser);
+    }
+
+    Node* branch_for(Value& condition) const {
+        return condition.is_raised() ? nullptr : is_truthy(condition) ? if_true_ : if_false_;
+    }
+
+    [[gnu::noinline]] Value evaluate_condition(Parser& parser) {
+        Value condition = condition_->evaluate(parser);
+        Node* branch = branch_for(condition);
+        if (!branch) return condition;
+        return branch->evaluate(parser);
+    }
+
+    [[gnu::noinline]] bool perform_evaluated(Parser& parser, Value& leaving) {
+        Node* branch = nullptr;
+        if (Value condition = condition_->evaluate(parser); !(branch = branch_for(condition))) {
+            return leaves(std::move(condition), leaving);
+        }
+        return branch->perform(parser, leaving);
+    }
+
+    Node* condition_;
+    Node* first_ = nullptr;  // the operands of `a and b`
+    Node* second_ = nullptr;
+    Node* if_true_;
+    Node* if_false_;
 };
 
 // Only false ends a loop; nil does not. A body that is a statement list is run as the loop's own list, which
@@ -332,10 +351,13 @@ Node* Compiler::statements(const zav_ast_t& tree) {
 }
 
 Node* Compiler::conditional(const zav_ast_t& tree) {
-    if (tree.type == AST_TYPE_IF_MOD)
-        return make<Conditional>(required(tree.child2), required(tree.child1), required(nullptr));
-    return make<Conditional>(required(static_cast<const zav_ast_t*>(tree.value)), compile(tree.child1),
-                             compile(tree.child2));
+    const bool modifier = tree.type == AST_TYPE_IF_MOD;
+    Node* condition = required(modifier ? tree.child2 : static_cast<const zav_ast_t*>(tree.value));
+    Node* if_true = modifier ? required(tree.child1) : compile(tree.child1);
+    Node* if_false = modifier ? required(nullptr) : compile(tree.child2);
+    if (condition->shape == Node::Shape::Conjunction)
+        return make<Conditional<true>>(condition, if_true, if_false);
+    return make<Conditional<false>>(condition, if_true, if_false);
 }
 
 Node* Compiler::logical(const zav_ast_t& tree) {
