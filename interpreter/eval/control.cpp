@@ -184,6 +184,13 @@ public:
         if (if_false_) if_false_->place_last_in_function(value_too);
     }
 
+    // The branch makes the value last, as in `t = i > 5 ? i : 5` before `i += 1`; the condition, which a
+    // branch may follow, is left alone.
+    void place_before_replacing(Name local, bool as_statement) override {
+        if (if_true_) if_true_->place_before_replacing(local, as_statement);
+        if (if_false_) if_false_->place_before_replacing(local, as_statement);
+    }
+
 private:
     // True, False or Nil as the condition's glimpse shows it, or None; the Nil of `a and b` chooses the
     // branch that its false would.
