@@ -4,6 +4,10 @@
 #include "interpreter/eval/arithmetic.hpp"
 #include "interpreter/eval/compiler.hpp"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace zav::eval {
 namespace {
 
@@ -317,25 +321,35 @@ private:
     Node* value_;
 };
 
-// A function's body of two statements as its calls run it, which is what the statement list does: the
-// first is performed, and may leave with a flow, as the test for a recursion's base case does; otherwise the
-// last gives the result. Nothing but the node, the parser and the result lives across the first, so each
-// level of a recursion saves fewer of the processor's registers here than in the list's loop. It stands among
-// the nodes that perform statements on purpose: where no other perform() is in sight, the compiler guesses
-// Node's own for the first call, and the guess costs a register and a test.
-class BodyOfTwo final : public Node {
+// A function's body of two or three statements as its calls run it, which is what the statement list does:
+// the leading ones are performed, and may leave with a flow, as the tests for a recursion's base cases do;
+// otherwise the last gives the result. Nothing but the node, the parser and the result lives across them, so
+// each level of a recursion saves fewer of the processor's registers here than in the list's loop. It stands
+// among the nodes that perform statements on purpose: where no other perform() is in sight, the compiler
+// guesses Node's own for the first call, and the guess costs a register and a test.
+template <size_t kLeading>
+class BodyOf final : public Node {
 public:
-    BodyOfTwo(Node* first, Node* last) : first_(first), last_(last) {}
+    explicit BodyOf(std::span<Node* const> statements) : last_(statements.back()) {
+        std::copy_n(statements.begin(), kLeading, leading_.begin());
+    }
 
     Value evaluate(Parser& parser) override {
-        if (Value leaving; first_->perform(parser, leaving)) [[unlikely]] {
+        if (Value leaving; leaves_early(parser, leaving, std::make_index_sequence<kLeading>())) [[unlikely]] {
             return leaving;
         }
         return last_->evaluate(parser);
     }
 
 private:
-    Node* first_;
+    // The leading statements one after the other, written out rather than looped over, which would keep
+    // the loop's place in a register of its own.
+    template <size_t... kAt>
+    [[gnu::always_inline]] bool leaves_early(Parser& parser, Value& leaving, std::index_sequence<kAt...>) {
+        return (leading_[kAt]->perform(parser, leaving) || ...);
+    }
+
+    std::array<Node*, kLeading> leading_;
     Node* last_;
 };
 
@@ -348,7 +362,8 @@ std::span<Node* const> statements_of(Node* const& body) {
 
 Node* run_of_body(Node* body, Compiler& compiler) {
     const std::span<Node* const> statements = statements_of(body);
-    return statements.size() == 2 ? compiler.make<BodyOfTwo>(statements[0], statements[1]) : body;
+    if (statements.size() == 2) return compiler.make<BodyOf<1>>(statements);
+    return statements.size() == 3 ? compiler.make<BodyOf<2>>(statements) : body;
 }
 
 Node* Compiler::statements(const zav_ast_t& tree) {

@@ -14,8 +14,8 @@ std::span<Node* const> statements_of(Node* const& body);
 
 class Compiler;
 
-// What a function's calls evaluate for its body: the body itself, or for a list of two statements a node
-// that runs them as the list does, with fewer of the processor's registers saved on the way.
+// What a function's calls evaluate for its body: the body itself, or for a list of two or three statements a
+// node that runs them as the list does, with fewer of the processor's registers saved on the way.
 Node* run_of_body(Node* body, Compiler& compiler);
 
 inline void emit_loop_signal(Parser& parser) {
