@@ -79,7 +79,6 @@ public:
         : first_(first), second_(second), decisive_(type == AST_TYPE_OR), at_(at) {
         glimpse_through({first, second ? second : first});
         if (second && !decisive_ && glimpse_depth > 0) shape = Shape::Conjunction;
-        makes_numbers = true;  // its glimpse shows a new truth, which `t = a and b` stores as it stands
     }
 
     Value evaluate(Parser& parser) override {
