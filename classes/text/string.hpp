@@ -3,6 +3,7 @@
 
 #include <zav/string.h>
 
+#include <cstring>
 #include <string_view>
 
 #include "engine/objects/object.hpp"
@@ -51,6 +52,10 @@ private:
     // The capacity that "+" records for the sum of texts of these lengths.
     static size_t capacity_of_sum(size_t first, size_t second);
 
+    // Records the capacity for an append of the text, in a new block; the text, which may be this String's
+    // own, as it then lies.
+    [[gnu::noinline]] std::string_view grow_for(std::string_view text, size_t capacity);
+
     // Records the capacity, and gives the buffer the block that belongs to it; the text stays.
     // Inline in the appends, which are all defined beside it.
     [[gnu::always_inline]] inline void set_capacity(size_t capacity);
@@ -64,6 +69,27 @@ struct String {
     static constexpr uint32_t kType = ZAV_DTYPE_STRING;
     static zavkl_obj_t* klass() { return ZavStringClass; }
 };
+
+// Whether the texts are the same bytes. The texts compared with a literal are mostly a handful of bytes,
+// which are compared here in two words that may overlap, without the library's call.
+[[gnu::always_inline]] inline bool same_text(std::string_view first, std::string_view second) {
+    const size_t size = first.size();
+    if (size != second.size()) return false;
+    const auto ends_match = [&]<typename Word>(Word) {
+        Word head[2];
+        Word tail[2];
+        std::memcpy(&head[0], first.data(), sizeof(Word));
+        std::memcpy(&head[1], second.data(), sizeof(Word));
+        std::memcpy(&tail[0], first.data() + size - sizeof(Word), sizeof(Word));
+        std::memcpy(&tail[1], second.data() + size - sizeof(Word), sizeof(Word));
+        return ((head[0] ^ head[1]) | (tail[0] ^ tail[1])) == 0;
+    };
+    if (size > 16) return std::memcmp(first.data(), second.data(), size) == 0;
+    if (size >= 8) return ends_match(uint64_t{});
+    if (size >= 4) return ends_match(uint32_t{});
+    if (size >= 2) return ends_match(uint16_t{});
+    return size == 0 || first[0] == second[0];
+}
 
 // A new String of the text, as make_string() gives it, while the shortcuts hold: String's "init" is then
 // the built-in one, which does no more than attach the data. See StringData::fill() for `readable`.

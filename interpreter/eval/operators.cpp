@@ -415,18 +415,28 @@ public:
     }
 };
 
-// `text + "literal"`, `text << "literal"` and `text == "literal"` with the other comparisons.
+// `text + "literal"`, `text << "literal"` and `text == "literal"` with the other comparisons. A comparison
+// of a String that can be glimpsed answers as a glimpse, as that of two numbers does.
 template <uint32_t kOp>
 class BinaryWithText final : public Binary {
+    static constexpr bool kJoins = kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT;
+
 public:
     BinaryWithText(Node* left, Node* right, std::string_view text, const Location& at)
-        : Binary(kOp, left, right, at), text_(text) {}
+        : Binary(kOp, left, right, at), text_(text) {
+        if constexpr (!kJoins) glimpse_through({left});
+    }
 
     Value evaluate(Parser& parser) override {
+        if constexpr (!kJoins) {
+            if (can_glimpse()) {
+                if (const Glimpse order = glimpse(parser); order.kind != Kind::None) return value_of(order);
+            }
+        }
         Value left = left_->evaluate(parser);
         if (left.is_raised()) return left;
         left.make_single();
-        if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT) {
+        if constexpr (kJoins) {
             if (Value joined = operator_.join(left, text_, replaced(parser, left)); !joined.is_nothing())
                 return joined;
         } else {
@@ -435,7 +445,32 @@ public:
         return evaluate_right<kOp>(parser, left);
     }
 
+    bool perform(Parser& parser, Value& leaving) override {
+        if constexpr (kOp == AST_TYPE_LSHIFT) {
+            if (appended_in_place(parser)) return false;
+        }
+        return Node::perform(parser, leaving);
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        if constexpr (kJoins) return {};
+        const Glimpse left = look(left_, parser);
+        return left.kind == Kind::Object ? operator_.compare_texts(left.object(), text_) : Glimpse{};
+    }
+
 private:
+    // `text << "literal"` as a statement, where the left side shows a String that String's own "<<" would
+    // grow: it grows in place, and the String is not shared for a value that nobody takes. The left side
+    // holds it meanwhile, and an append runs nothing. False, with nothing done, otherwise.
+    bool appended_in_place(Parser& parser) {
+        if (!left_->can_glimpse()) return false;
+        const Glimpse left = look(left_, parser);
+        StringData* text = left.kind == Kind::Object ? operator_.joinable(left.object()) : nullptr;
+        if (!text) return false;
+        text->append(text_);
+        return true;
+    }
+
     bool right_is_quiet_beside(Name) const override { return true; }
 
     std::string text_;
@@ -636,25 +671,37 @@ Value Operator::compare_texts(Value& left, Value& right) const {
 }
 
 Value Operator::compare_texts(Value& left, std::string_view right) const {
-    if (!runtime.shortcuts || left.kind() != Kind::Object) return {};
-    const Object* object = left.object();
-    const StringData* text = left.as<String>();
-    if ((exact_ != AST_TYPE_CMP && !is_comparison(exact_)) || object->klass != as_object(ZavStringClass) ||
-        (object->marks & Object::kOwnLookup) || !text)
+    if (left.kind() != Kind::Object) return {};
+    const Glimpse order = compare_texts(left.object(), right);
+    return order.kind == Kind::None ? Value() : value_of(order);
+}
+
+Glimpse Operator::compare_texts(Object* left, std::string_view right) const {
+    if (!runtime.shortcuts || (exact_ != AST_TYPE_CMP && !is_comparison(exact_)) ||
+        left->klass != as_object(ZavStringClass) || (left->marks & Object::kOwnLookup))
         return {};
+    const StringData* text = data_of<String>(left);
+    if (!text) return {};
+    if (exact_ == AST_TYPE_CMP_EQ) return truth_of(same_text(text->view(), right));
+    if (exact_ == AST_TYPE_CMP_NEQ) return truth_of(!same_text(text->view(), right));
     const int order = text->view().compare(right);
-    return value_of(with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(order, 0); }));
+    return with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(order, 0); });
 }
 
 // The shortcuts hold while String's "+" and "<<" are the built-in ones and it has no "fini" of a script,
-// so a String of that very class, without methods of its own, would run them. The new String that "+"
-// makes may be the left one itself when nobody else has that or could tell it from a new one.
+// so a String of that very class, without methods of its own, would run them.
+StringData* Operator::joinable(Object* left) const {
+    if (!joins_ || !runtime.shortcuts || left->klass != as_object(ZavStringClass) ||
+        (left->marks & Object::kOwnLookup))
+        return nullptr;
+    return data_of<String>(left);
+}
+
+// The new String that "+" makes may be the left one itself when nobody else has that or could tell it from
+// a new one.
 Value Operator::join(Value& left, std::string_view right, int64_t replaced) const {
-    if (!joins_ || !runtime.shortcuts || left.kind() != Kind::Object) return {};
-    const Object* object = left.object();
-    StringData* text = left.as<String>();
-    if (object->klass != as_object(ZavStringClass) || (object->marks & Object::kOwnLookup) || !text)
-        return {};
+    StringData* text = left.kind() == Kind::Object ? joinable(left.object()) : nullptr;
+    if (!text) return {};
     if (joins_ == AST_TYPE_LSHIFT) {
         text->append(right);
         return left.share();

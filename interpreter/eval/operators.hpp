@@ -4,6 +4,10 @@
 #include "interpreter/eval/arithmetic.hpp"
 #include "interpreter/eval/node.hpp"
 
+namespace zav {
+class StringData;
+}
+
 namespace zav::eval {
 
 class Operator {
@@ -34,6 +38,10 @@ public:
     Value join(Value& left, std::string_view right, int64_t replaced = 0) const;
     Value join(Value& left, Value& right, int64_t replaced = 0) const;
 
+    // The text of a String that String's own "+" or "<<" would join, which the operator may change in
+    // place; null when the method has to be called.
+    StringData* joinable(Object* left) const;
+
     // The first of those that gives a value, or else the call.
     Value apply(Parser& parser, Value& left, Value right, int64_t replaced = 0);
 
@@ -51,6 +59,7 @@ public:
     // What String's "<=>", or a comparison by it, gives for a String and the text; nothing when the method
     // has to be called.
     Value compare_texts(Value& left, std::string_view right) const;
+    Glimpse compare_texts(Object* left, std::string_view right) const;
 
 private:
     Value calculate_others(Value& left, Value& right) const;
