@@ -257,17 +257,27 @@ void StringData::fill(std::string_view text, size_t readable) {
     record_.length = text.size();
 }
 
+// The recorded capacity grows by most appends, the block behind it by few: the capacity alone changes
+// without a call, and a new block is taken apart.
 void StringData::append(std::string_view text) {
     if (text.empty()) return;
     if (record_.capacity - record_.length <= text.size()) {
-        const size_t offset =
-            reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(record_.buf);
-        set_capacity(record_.capacity + text.size() + 1);
-        if (offset < record_.length) text = {record_.buf + offset, text.size()};
+        const size_t capacity = record_.capacity + text.size() + 1;
+        if (record_.capacity > 1 && capacity <= block_size(record_.capacity)) {
+            record_.capacity = capacity;
+        } else {
+            text = grow_for(text, capacity);
+        }
     }
     copy_bytes(record_.buf + record_.length, text.data(), text.size());
     record_.length += text.size();
     record_.buf[record_.length] = '\0';
+}
+
+std::string_view StringData::grow_for(std::string_view text, size_t capacity) {
+    const size_t offset = reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(record_.buf);
+    set_capacity(capacity);
+    return offset < record_.length ? std::string_view(record_.buf + offset, text.size()) : text;
 }
 
 void StringData::append_as_sum(std::string_view text) {
