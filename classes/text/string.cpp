@@ -228,13 +228,31 @@ constexpr Method kMethods[] = {
     return Value::of(string);
 }
 
-// The block is taken first, so that nothing is called between the record's making and its filling.
-Value new_short_string(const char* padded, size_t length) {
+namespace {
+
+// The block is taken first, so that nothing is called between the record's making and its filling, which
+// `record` does with the new String's data and its block.
+template <typename Record>
+[[gnu::always_inline]] inline Value short_string(const char* padded, Record record) {
     auto* block = static_cast<char*>(short_blocks.take());
     std::memcpy(block, padded, kSmallest);  // the text, its NUL and the padding: a constant size, no call
     Object* string = new_object(as_object(String::klass()));
-    attach_to_new<String>(string)->take_short_block(block, length);
+    record(*attach_to_new<String>(string), block);
     return Value::of(string);
+}
+
+}  // namespace
+
+Value new_short_string(const char* padded, size_t length) {
+    return short_string(padded, [length](StringData& data, char* block) {
+        data.take_short_block(block, length, length + 2);
+    });
+}
+
+Value new_short_string(const char* padded, size_t length, size_t capacity) {
+    return short_string(padded, [length, capacity](StringData& data, char* block) {
+        data.take_short_block(block, length, capacity);
+    });
 }
 
 void StringData::fill(std::string_view text, size_t readable) {

@@ -30,9 +30,14 @@ public:
     // `readable` bytes may be read from the text's start; a short block's worth lets it be copied whole.
     void fill(std::string_view text, size_t readable);
 
-    // Makes this new, empty String what fill() would make of the text in the block: a short block that
-    // holds `length` bytes, at least one, and a NUL after them.
-    void take_short_block(char* block, size_t length) { record_ = {block, length + 2, length}; }
+    // Makes this new, empty String one of the recorded capacity, more than 1 and at most a short block, whose
+    // block holds `length` bytes and a NUL after them.
+    void take_short_block(char* block, size_t length, size_t capacity) {
+        record_ = {block, capacity, length};
+    }
+
+    // The capacity that "+" records for the sum of texts of these lengths.
+    static size_t capacity_of_sum(size_t first, size_t second);
 
     // The text may be this String's own.
     void append(std::string_view text);
@@ -48,9 +53,6 @@ public:
 
 private:
     static inline char no_text_[1] = "";
-
-    // The capacity that "+" records for the sum of texts of these lengths.
-    static size_t capacity_of_sum(size_t first, size_t second);
 
     // Records the capacity for an append of the text, in a new block; the text, which may be this String's
     // own, as it then lies.
@@ -98,6 +100,10 @@ Value new_string(std::string_view text, size_t readable = 0);
 // The same for a text of `length` bytes, at least one and fewer than StringData::kShortBlock - 1, that
 // starts a short block's worth of bytes padded with NULs, as a literal keeps it.
 Value new_short_string(const char* padded, size_t length);
+
+// The same with the recorded capacity, more than the length and 1 and at most StringData::kShortBlock: what
+// "+" makes of two texts whose sum is `padded`, by capacity_of_sum().
+Value new_short_string(const char* padded, size_t length, size_t capacity);
 
 // What String's "+" gives for the two texts, which may belong to other Strings. Only while the shortcuts
 // hold: no "init" then runs that could change them.

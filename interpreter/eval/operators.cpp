@@ -476,6 +476,40 @@ private:
     std::string text_;
 };
 
+// `"literal" + "literal"`: while String's "+" is the built-in one, the sum is a new String of both texts,
+// made at once with the capacity that "+" records, without a String of the first literal; nobody could see
+// that String, nor its "init". Otherwise the operator is evaluated as it stands.
+class SumOfLiterals final : public Node {
+public:
+    SumOfLiterals(Node* general, std::string_view first, std::string_view second)
+        : general_(general),
+          texts_(std::max(first.size() + second.size(), StringData::kShortBlock), '\0'),
+          first_(first.size()),
+          second_(second.size()),
+          capacity_(StringData::capacity_of_sum(first.size(), second.size())) {
+        texts_.replace(0, first.size() + second.size(), std::string(first).append(second));
+    }
+
+    Value evaluate(Parser& parser) override {
+        if (runtime.shortcuts && capacity_ > 1 && capacity_ <= StringData::kShortBlock) [[likely]] {
+            return new_short_string(texts_.data(), first_ + second_, capacity_);
+        }
+        if (runtime.shortcuts) {
+            if (Result<Value> sum = string_sum({texts_.data(), first_}, {texts_.data() + first_, second_});
+                !sum.error())
+                return std::move(sum.value());
+        }
+        return general_->evaluate(parser);
+    }
+
+private:
+    Node* general_;
+    std::string texts_;  // the sum, padded with NULs to a short block
+    size_t first_;
+    size_t second_;
+    size_t capacity_;
+};
+
 // What the built-in "to_s" of an Integer or a Float gives; empty for anything else.
 std::string_view text_of(const Glimpse& number, NumberText& room) {
     return number.kind == Kind::Integer ? integer_text(number.integer(), room)
@@ -688,19 +722,27 @@ Glimpse Operator::compare_texts(Object* left, std::string_view right) const {
     return with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(order, 0); });
 }
 
+namespace {
+
 // The shortcuts hold while String's "+" and "<<" are the built-in ones and it has no "fini" of a script,
 // so a String of that very class, without methods of its own, would run them.
-StringData* Operator::joinable(Object* left) const {
-    if (!joins_ || !runtime.shortcuts || left->klass != as_object(ZavStringClass) ||
+[[gnu::always_inline]] inline StringData* joinable_by(uint32_t joins, Object* left) {
+    if (!joins || !runtime.shortcuts || left->klass != as_object(ZavStringClass) ||
         (left->marks & Object::kOwnLookup))
         return nullptr;
     return data_of<String>(left);
 }
 
+}  // namespace
+
+StringData* Operator::joinable(Object* left) const {
+    return joinable_by(joins_, left);
+}
+
 // The new String that "+" makes may be the left one itself when nobody else has that or could tell it from
 // a new one.
 Value Operator::join(Value& left, std::string_view right, int64_t replaced) const {
-    StringData* text = left.kind() == Kind::Object ? joinable(left.object()) : nullptr;
+    StringData* text = left.kind() == Kind::Object ? joinable_by(joins_, left.object()) : nullptr;
     if (!text) return {};
     if (joins_ == AST_TYPE_LSHIFT) {
         text->append(right);
@@ -771,8 +813,11 @@ Node* Compiler::binary(const zav_ast_t& tree) {
         if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_LSHIFT || kOp == AST_TYPE_CMP ||
                       is_comparison(kOp)) {
             if (operand && operand->type == AST_TYPE_STRING) {
-                return make<BinaryWithText<kOp>>(left, required(operand), symbol_of(*operand).name,
-                                                 location_of(tree));
+                const char* text = symbol_of(*operand).name;
+                Node* general = make<BinaryWithText<kOp>>(left, required(operand), text, location_of(tree));
+                if (kOp == AST_TYPE_PLUS && tree.child1 && tree.child1->type == AST_TYPE_STRING)
+                    return make<SumOfLiterals>(general, symbol_of(*tree.child1).name, text);
+                return general;
             }
         }
         Node* right = required(operand);
