@@ -746,7 +746,7 @@ Value Operator::join(Value& left, std::string_view right, int64_t replaced) cons
     if (!text) return {};
     if (joins_ == AST_TYPE_LSHIFT) {
         text->append(right);
-        return left.share();
+        return std::move(left);  // its pin goes with it, as the result is the String itself
     }
     if (is_private(left, replaced)) {
         text->append_as_sum(right);
