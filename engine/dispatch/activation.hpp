@@ -16,8 +16,9 @@ public:
         Value operator()(Routine& routine, zav_parser_t& parser) const { return routine.run(parser); }
     };
 
+    // The function must be a script's.
     [[gnu::always_inline]] explicit Activation(const Function& function)
-        : script_(function.script), captured_(function.captured), scope_(new_scope()) {}
+        : script_(function.script.get()), captured_(function.captured), scope_(new_scope()) {}
     Activation(const Activation&) = delete;
     [[gnu::always_inline]] ~Activation() {
         if (scope_) [[unlikely]] {
@@ -52,13 +53,32 @@ public:
             const Override scope_stack(parser.scope_stack, captured_ ? &captured_->stack : &main_scope_stack);
             return leaves_body ? run_outside_body(parser) : body(*script_->routine, parser);
         }();
-        release_scope(std::exchange(scope_, nullptr));
-        if (result.kind() >= Kind::Object) spare(result);
-        if (!captured_) result.clear_flow(Value::kReturn);
+        end(result);
+        return result;
+    }
+
+    // The same for a call whose receiver is the caller's own, as a call of a function is: `self` stays as
+    // it is, and the call leaves no class or package body that it is made in.
+    template <typename Body>
+    [[gnu::always_inline]] Value run_for_caller(zav_parser_t& parser, const char* name, Body body) {
+        Value result = [&] {
+            const Override function_name(parser.func_name, name);
+            const Override local_scope(parser.local_scope, scope_);
+            const Override scope_stack(parser.scope_stack, captured_ ? &captured_->stack : &main_scope_stack);
+            return body(*script_->routine, parser);
+        }();
+        end(result);
         return result;
     }
 
 private:
+    // Ends the scope, of which the call's result is made independent.
+    [[gnu::always_inline]] void end(Value& result) {
+        release_scope(std::exchange(scope_, nullptr));
+        if (result.kind() >= Kind::Object) spare(result);
+        if (!captured_) result.clear_flow(Value::kReturn);
+    }
+
     // A function called in a class or package body may define for it, but not a method of another receiver.
     Value run_outside_body(zav_parser_t& parser) const;
 
@@ -73,7 +93,7 @@ private:
         }
     }
 
-    const Counted<Script> script_;
+    const Present<Script> script_;
     const Counted<Captured> captured_;
     Object* scope_;
 };

@@ -45,7 +45,7 @@ private:
                                                const DirectCall::Plan& plan) {
         Activation call(function);
         if (Value failure; !direct_.bind(parser, arguments_, plan, call, failure)) return failure;
-        return checked(call.run(parser, name_->c_str(), parser.self, RunInPlace{}), parser);
+        return checked(call.run_for_caller(parser, name_->c_str(), RunInPlace{}), parser);
     }
 
     // The call's value at a glance, or else the call. A site that once had to make it stops looking.
