@@ -12,6 +12,7 @@
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/lists.hpp"
 #include "interpreter/eval/places.hpp"
+#include "interpreter/eval/routine.hpp"
 
 namespace zav::eval {
 
@@ -62,7 +63,7 @@ public:
             if (glanced_arguments[place].kind == Kind::None) return {};
         }
         if (!glance_at_defaults(*function.script, arguments.items.size())) return {};
-        return function.script->routine->glance(parser, self);
+        return static_cast<CompiledRoutine&>(*function.script->routine).glance_here(parser, self);
     }
 
     // Evaluates the arguments into the activation's scope. False when one of them raised; `failure` is then

@@ -30,9 +30,12 @@ public:
     // What run_here() evaluates, for a caller that can tell what it does.
     Node* body() const { return body_; }
 
-    Value glance(Parser& parser, zavkl_obj_t* self) override {
+    // The same as glance(), in place, for the evaluator's own calls.
+    [[gnu::always_inline]] Value glance_here(Parser& parser, zavkl_obj_t* self) {
         return glance_at(*glance_, glances_field_, parser, self);
     }
+
+    Value glance(Parser& parser, zavkl_obj_t* self) override { return glance_here(parser, self); }
 
     Glimpse glimpse(Parser& parser, zavkl_obj_t* self) override {
         const Override receiver(parser.self, self);
