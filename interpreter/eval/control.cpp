@@ -156,7 +156,13 @@ public:
             glimpse_through({condition, if_true, if_false});
             makes_numbers = if_true->makes_numbers && if_false->makes_numbers;
         }
+        if (!kBoth && if_true && if_true->shape == Shape::Return &&
+            (!if_false || if_false->shape == Shape::Nothing))
+            shape = Shape::ReturnIf;
     }
+
+    Node* condition() const { return condition_; }
+    Node* if_true() const { return if_true_; }
 
     // Evaluating the condition is out of line: its Value would otherwise give every evaluation of a branch
     // the larger frame, which recursions through a condition keep on the stack at each level.
@@ -293,7 +299,19 @@ private:
 template <Value::Flow kFlow>
 class Jump final : public Node {
 public:
-    explicit Jump(Node* value) : value_(value) {}
+    explicit Jump(Node* value) : value_(value) {
+        if (kFlow == Value::kReturn) shape = Shape::Return;
+    }
+
+    Node* value() const { return value_; }
+
+    // The value leaves with the flow, unless it is an exception.
+    static void mark(Value& value) {
+        if (value.is_nothing()) [[unlikely]] {
+            value.make_single();
+        }
+        if (!value.is_raised()) value.set_flow(value.flow() | kFlow);
+    }
 
     Value evaluate(Parser& parser) override {
         Value result = value_->evaluate(parser);
@@ -310,13 +328,6 @@ public:
     void place_last_in_function(bool) override { value_->place_last_in_function(kFlow == Value::kReturn); }
 
 private:
-    static void mark(Value& value) {
-        if (value.is_nothing()) [[unlikely]] {
-            value.make_single();
-        }
-        if (!value.is_raised()) value.set_flow(value.flow() | kFlow);
-    }
-
     Node* value_;
 };
 
@@ -352,6 +363,64 @@ private:
     Node* last_;
 };
 
+// A function's body of two or three statements whose leading ones are each `return value if condition`, the
+// tests for a recursion's base cases, as its calls run it: each condition is glimpsed here, and a value that
+// leaves is evaluated and marked here, without a call of the test's node and of its `return` in between.
+// Where a glimpse cannot tell, the tests from that one on are performed as BodyOf performs them, and
+// glimpse that condition again, which changes nothing.
+template <size_t kLeading>
+class BodyAfterReturns final : public Node {
+public:
+    // Each leading statement is of the shape ReturnIf.
+    explicit BodyAfterReturns(std::span<Node* const> statements) : last_(statements.back()) {
+        for (size_t at = 0; at < kLeading; ++at) {
+            auto* test = static_cast<Conditional<false>*>(statements[at]);
+            tests_[at] = {test, test->condition(),
+                          static_cast<Jump<Value::kReturn>*>(test->if_true())->value()};
+        }
+    }
+
+    Value evaluate(Parser& parser) override {
+        for (size_t at = 0; at < kLeading; ++at) {
+            const Kind truth = glimpse_truth(tests_[at].condition, parser);
+            if (truth == Kind::None) [[unlikely]] {
+                return evaluate_from(at, parser);
+            }
+            if (truth == Kind::True) return returned(tests_[at].value, parser);
+        }
+        return last_->evaluate(parser);
+    }
+
+private:
+    struct Test {
+        Node* statement;
+        Node* condition;
+        Node* value;  // what its `return` gives
+    };
+
+    static Value returned(Node* value, Parser& parser) {
+        Value result = value->evaluate(parser);
+        Jump<Value::kReturn>::mark(result);
+        return result;
+    }
+
+    [[gnu::noinline]] Value evaluate_from(size_t at, Parser& parser) {
+        for (; at < kLeading; ++at) {
+            if (Value leaving; tests_[at].statement->perform(parser, leaving)) return leaving;
+        }
+        return last_->evaluate(parser);
+    }
+
+    std::array<Test, kLeading> tests_;
+    Node* last_;
+};
+
+// Whether each statement before the last is a test of the shape ReturnIf.
+bool returns_first(std::span<Node* const> statements) {
+    return std::all_of(statements.begin(), statements.end() - 1,
+                       [](const Node* statement) { return statement->shape == Node::Shape::ReturnIf; });
+}
+
 }  // namespace
 
 std::span<Node* const> statements_of(Node* const& body) {
@@ -361,8 +430,13 @@ std::span<Node* const> statements_of(Node* const& body) {
 
 Node* run_of_body(Node* body, Compiler& compiler) {
     const std::span<Node* const> statements = statements_of(body);
-    if (statements.size() == 2) return compiler.make<BodyOf<1>>(statements);
-    return statements.size() == 3 ? compiler.make<BodyOf<2>>(statements) : body;
+    if (statements.size() == 2) {
+        if (returns_first(statements)) return compiler.make<BodyAfterReturns<1>>(statements);
+        return compiler.make<BodyOf<1>>(statements);
+    }
+    if (statements.size() != 3) return body;
+    if (returns_first(statements)) return compiler.make<BodyAfterReturns<2>>(statements);
+    return compiler.make<BodyOf<2>>(statements);
 }
 
 Node* Compiler::statements(const zav_ast_t& tree) {

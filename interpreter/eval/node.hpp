@@ -67,7 +67,9 @@ public:
         FewCells,
         Glanced,
         FieldStore,
-        Conjunction
+        Conjunction,
+        Return,   // `return value`
+        ReturnIf  // `return value if condition`, with no other branch
     };
     Shape shape = Shape::Other;
 
