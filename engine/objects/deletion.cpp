@@ -412,6 +412,13 @@ void delete_unheld(Object* object) {
     object_kept_or_deleted(object);
 }
 
+// For a plain instance that nobody ever held, as `Point.new(x, y).norm()` leaves it: one whose variables
+// hold only what lets go unobserved dies now, as object_dropped() would find, without its other tests.
+[[gnu::noinline]] void plain_temporary_dropped(Object* object) {
+    if (object->variables.holds_only(lets_go_unobserved)) return plain_instance_dropped(object);
+    object_dropped(object);
+}
+
 void sweep_for_signal(zav_parser_t* parser, const zav_parser_t* only_of) {
     const ParserScope scope(parser);
     sweep(only_of);
@@ -449,6 +456,7 @@ void last_pin_dropped(Object* object) {
         return free_block(object);
     }
     if (is_plain_instance_due(object)) return plain_instance_dropped(object);
+    if (is_plain_instance(object)) return plain_temporary_dropped(object);
     object_dropped(object);
 }
 
