@@ -433,15 +433,32 @@ private:
     }
 
     // What the general road would find from a method that runs for its class, while the shortcuts hold;
-    // otherwise null.
-    const Found* script_method_above(Parser& parser) {
+    // otherwise null. A site mostly runs for one class and method, so it keeps what it found for the last
+    // pair as long as the epoch lasts: a change of superclass or of methods raises it, and so does the
+    // death of the class, which the lookup has marked.
+    [[gnu::always_inline]] const Found* script_method_above(Parser& parser) {
         if (!parser.self || !parser.method_name || !parser.current_class || !runtime.shortcuts)
             return nullptr;
-        Object* superclass = superclass_of(as_object(parser.current_class));
+        if (parser.current_class == above_.klass && parser.method_name == above_.method &&
+            runtime.epoch == above_.epoch) [[likely]] {
+            return above_.found;
+        }
+        return find_above(parser);
+    }
+
+    [[gnu::noinline]] const Found* find_above(Parser& parser) {
+        above_ = {};
+        Object* klass = as_object(parser.current_class);
+        Object* superclass = superclass_of(klass);
         if (!superclass) return nullptr;
         const Name method = last_method_;
         if (method != method_named(parser.method_name)) cache_ = {};
-        return &cache_.find(instance_key(superclass), last_method_);
+        const Found* found = &cache_.find(instance_key(superclass), last_method_);
+        klass->marks |= Object::kCached;
+        // The interned text, which no other name can have: a method name that a caller wrote elsewhere
+        // never matches it, and is looked up again.
+        above_ = {klass, last_method_->c_str(), runtime.epoch, found};
+        return found;
     }
 
     [[gnu::noinline]] Value call_directly(Parser& parser, const Found& method, const DirectCall::Plan& plan) {
@@ -470,10 +487,19 @@ private:
         return last_method_;
     }
 
+    // What find_above() found last, for the class and method it ran for, in the epoch it was found in.
+    struct Above {
+        const zavkl_obj_t* klass = nullptr;
+        const char* method = nullptr;
+        uint64_t epoch = 0;
+        const Found* found = nullptr;
+    };
+
     ExpressionList arguments_;
     Location at_;
     Name last_method_ = nullptr;
     MethodCache cache_;
+    Above above_;
     DirectCall direct_;
 };
 
