@@ -62,6 +62,11 @@ public:
     }
     // append() where that is a store, for an Array that nobody listens to, so that no signal is due.
     void append_in_room(Cell cell) { cells_[size_++] = cell; }
+    // Makes room for one more cell where the Array has none left, for an append that is then a store, as
+    // the first element of `[]` and every doubling need: whether append_in_room() may follow. False, with
+    // the Array as it was, where somebody listens to the elements, a dead one is to go or the room cannot
+    // be had; the general append then tells why.
+    bool makes_room_for_one();
 
     // For an Array that is being filled before anybody has seen it, within the room reserved: nobody can
     // listen to it yet, so no signal is due.
@@ -69,10 +74,13 @@ public:
     // The same for all the cells of an Array that has none yet, with room made for them.
     Error take_unseen(std::span<const Cell> cells);
 
-    // Most Arrays are small, and many live briefly: the elements that a rest formal gathers, a literal.
-    // Room for up to kFewCells comes from a free list, not from malloc; the capacity tells where the cells
-    // lie. A literal is evaluated straight into such room, which the Array then takes over.
+    // Most Arrays are small, and many live briefly: the elements that a rest formal gathers, a literal, the
+    // halves of a merge sort. Room for 4, 8 or 16 cells comes from a free list of its own, not from malloc,
+    // which took one in twenty of a merge sort's instructions to grow and free such room; the capacity tells
+    // where the cells lie, so a capacity of up to kPooledCells is always one of those three. A literal is
+    // evaluated straight into room for kFewCells, which the Array then takes over.
     static constexpr size_t kFewCells = 4;
+    static constexpr size_t kPooledCells = 16;
     static Cell* take_few_cells() { return static_cast<Cell*>(few_cells_.take()); }
     static void give_few_cells(Cell* cells) { few_cells_.give(cells); }
     // For an Array that has no cells yet: the room, from take_few_cells(), and the holds of its first
@@ -106,7 +114,31 @@ public:
     Error listened_to(Object* owner);
 
 private:
-    static inline Blocks<kFewCells * sizeof(Cell)> few_cells_;
+    // Pools of their own type, as those of objects have the same sizes.
+    static inline Blocks<kFewCells * sizeof(Cell), 0, ArrayData> few_cells_;
+    static inline Blocks<2 * kFewCells * sizeof(Cell), 0, ArrayData> eight_cells_;
+    static inline Blocks<kPooledCells * sizeof(Cell), 0, ArrayData> sixteen_cells_;
+    // The pooled capacity that holds `capacity` cells, for a capacity of up to kPooledCells.
+    static size_t pooled_capacity(size_t capacity) {
+        return capacity <= kFewCells ? kFewCells : capacity <= 2 * kFewCells ? 2 * kFewCells : kPooledCells;
+    }
+    static Cell* take_pooled(size_t capacity) {
+        if (capacity == kFewCells) return static_cast<Cell*>(few_cells_.take());
+        if (capacity == 2 * kFewCells) return static_cast<Cell*>(eight_cells_.take());
+        return static_cast<Cell*>(sixteen_cells_.take());
+    }
+    // Room of any capacity back where it came from; none for an Array that never had room.
+    static void give_room(Cell* cells, size_t capacity) {
+        if (capacity == kFewCells) {
+            few_cells_.give(cells);
+        } else if (capacity == 2 * kFewCells) {
+            eight_cells_.give(cells);
+        } else if (capacity == kPooledCells) {
+            sixteen_cells_.give(cells);
+        } else {
+            std::free(cells);
+        }
+    }
     // How many levels of Arrays within Arrays a death looks through for elements that let go unobserved.
     // Those below die with the Array without a test of their own; deeper ones take the general road, whose
     // deletions are counted against the nesting limit.
@@ -120,11 +152,7 @@ private:
     Holding what_cells_hold(int depth);
     void let_go_of_elements();
     void give_up_room() {
-        if (capacity_ == kFewCells) {
-            few_cells_.give(cells_);
-        } else {
-            std::free(cells_);
-        }
+        give_room(cells_, capacity_);
         cells_ = nullptr;
         size_ = 0;
         capacity_ = 0;

@@ -21,17 +21,21 @@ namespace {
 
 Error ArrayData::reserve(size_t capacity) {
     if (capacity <= capacity_) return {};
-    if (capacity <= kFewCells) {  // so the Array has no cells yet
-        cells_ = static_cast<Cell*>(few_cells_.take());
-        capacity_ = kFewCells;
+    if (capacity <= kPooledCells) {  // so the room that the Array has, if any, is pooled as well
+        const size_t pooled = pooled_capacity(capacity);
+        Cell* room = take_pooled(pooled);
+        std::copy_n(cells_, size_, room);
+        if (cells_) give_room(cells_, capacity_);
+        cells_ = room;
+        capacity_ = pooled;
         return {};
     }
-    const bool was_few = capacity_ == kFewCells;
-    void* block = was_few ? nullptr : cells_;
+    const bool was_pooled = capacity_ <= kPooledCells;
+    void* block = was_pooled ? nullptr : cells_;
     ZAV_TRY(zavkl_mem_realloc(capacity * sizeof(Cell), &block));
-    if (was_few) {
+    if (was_pooled && cells_) {
         std::copy_n(cells_, size_, static_cast<Cell*>(block));
-        few_cells_.give(cells_);
+        give_room(cells_, capacity_);
     }
     os::prefer_huge_pages(block, capacity * sizeof(Cell));
     cells_ = static_cast<Cell*>(block);
@@ -53,8 +57,14 @@ Error ArrayData::take_unseen(std::span<const Cell> cells) {
 }
 
 Error ArrayData::grow() {
-    constexpr size_t kFirstCapacity = 4;
-    return reserve(std::max(2 * capacity_, kFirstCapacity)).wrap("Cannot insert object into array.");
+    return reserve(std::max(2 * capacity_, kFewCells)).wrap("Cannot insert object into array.");
+}
+
+bool ArrayData::makes_room_for_one() {
+    if (watching_ || !is_current()) return false;
+    if (size_ < capacity_) return true;
+    Error failed = reserve(std::max(2 * capacity_, kFewCells));
+    return !failed.clear();
 }
 
 Error ArrayData::insert(Object* owner, size_t index, Value&& value) {
@@ -96,13 +106,9 @@ void ArrayData::replace(Object* owner, size_t index, Cell cell) {
 
 void ArrayData::reset() {
     const std::span<Cell> old(std::exchange(cells_, nullptr), std::exchange(size_, 0));
-    const bool was_few = std::exchange(capacity_, 0) == kFewCells;
+    const size_t capacity = std::exchange(capacity_, 0);
     for (const Cell& cell : old) cell.release();
-    if (was_few) {
-        few_cells_.give(old.data());
-    } else {
-        std::free(old.data());
-    }
+    give_room(old.data(), capacity);
 }
 
 void ArrayData::visit_held(const Visitor& visit) {

@@ -27,8 +27,9 @@ inline void* allocate_or_die(size_t size) {
 }
 
 // Each slab starts on a cache line, and its first block `kLead` bytes into it, so that the fields that are
-// read together lie on one line.
-template <size_t kSize, size_t kLead = 0>
+// read together lie on one line. `Owner` tells pools of one size apart where they must not share their blocks
+// from malloc (singles), as the heap's, which are walked, and an Array's cells, which are not objects.
+template <size_t kSize, size_t kLead = 0, typename Owner = void>
 class Blocks {
 public:
     void* take() {
@@ -99,7 +100,7 @@ private:
         return slabs_->block(fresh_++);
     }
 
-    // One set for each block size; the engine has one pool of each.
+    // One set for each type of pool: for each block size, and Owner.
     static std::unordered_set<void*>& singles() {
         static std::unordered_set<void*> blocks;
         return blocks;

@@ -320,11 +320,14 @@ protected:
         return false;
     }
 
-    // The same where the Array has to grow. Where that fails, the general road tells why.
+    // The same where the Array has to grow, or has no room yet. Where that fails, the general road tells
+    // why. Making room runs nothing, so the value is still at hand.
     [[gnu::noinline]] bool append_growing(Parser& parser, Value& leaving, Object* container, Glimpse value) {
-        Value appended = value.kind == Kind::Object ? Value::of(value.object()) : Value::unboxed(value);
-        if (!data_of<Array>(container)->append(container, std::move(appended))) return false;
-        return perform_append(parser, leaving);
+        ArrayData* array = data_of<Array>(container);
+        if (!array->makes_room_for_one()) return perform_append(parser, leaving);
+        array->append_in_room(value.kind == Kind::Object ? Cell::hold(value.object())
+                                                         : Cell::of_number(value));
+        return false;
     }
 
     // The same for a local's number, boxed in place as reading it boxes it, for the Array to share.
