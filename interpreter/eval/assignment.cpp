@@ -498,13 +498,15 @@ public:
 
     // `array[index] = literal` among local variables, as in a sieve, is done without a call, and so is
     // `a[i] = b[j]` where the element holds an object; the rest out of line, so that the registers it needs
-    // are saved for it alone.
+    // are saved for it alone. A new number, as `a[k] = a[j] + 1` makes, is glimpsed and stored here too,
+    // without the roads for shared objects in between.
     bool perform(Parser& parser, Value& leaving) override {
         if (source_ == Source::Literal && runtime.shortcuts) {
             const Glimpse literal = static_cast<Constant*>(value_)->glimpse(parser);
             if (target_.find_among_leaves(parser).store(literal)) return false;
             return perform_generally(parser, leaving);
         }
+        if (source_ == Source::Calculation) return perform_calculation(parser, leaving);
         return perform_otherwise(parser, leaving);
     }
 
@@ -517,14 +519,16 @@ public:
     }
 
 private:
-    // What the right side is where the element lies among leaves, for a store without a call.
-    enum class Source : uint8_t { Other, Literal, Local, Element };
+    // What the right side is where the element lies among leaves, for a store without a call. A
+    // Calculation is one whose glimpse shows a new number.
+    enum class Source : uint8_t { Other, Literal, Local, Element, Calculation };
 
     static Source source_of(const ElementTarget& target, const Node& value) {
         if (!target.of_leaves()) return Source::Other;
         if (value.shape == Shape::Constant) return Source::Literal;
         if (value.shape == Shape::Local) return Source::Local;
-        return value.shape == Shape::Element ? Source::Element : Source::Other;
+        if (value.shape == Shape::Element) return Source::Element;
+        return value.makes_numbers && value.glimpse_depth > 0 ? Source::Calculation : Source::Other;
     }
 
     // `a[i] = x` and `a[i] = b[j]` among local variables, as in a swap: the element holds the object of x or
@@ -547,6 +551,14 @@ private:
         return target_.find_among_leaves(parser).store(value);
     }
 
+    // Out of line, as the registers that it needs would cost the store of a literal its own.
+    [[gnu::noinline]] bool perform_calculation(Parser& parser, Value& leaving) {
+        if (!runtime.shortcuts) return perform_generally(parser, leaving);
+        const Glimpse number = glimpse_unboxed(value_, parser);
+        if (number.kind != Kind::None && target_.find_among_leaves(parser).store(number)) return false;
+        return perform_evaluated(parser, leaving);
+    }
+
     [[gnu::noinline]] bool perform_otherwise(Parser& parser, Value& leaving) {
         if (source_ == Source::Element && runtime.shortcuts) {
             Object* held = element_among_leaves(value_, parser).held();
@@ -556,7 +568,9 @@ private:
     }
 
     [[gnu::noinline]] bool perform_shared(Parser& parser, Value& leaving) {
-        if (source_ != Source::Other && runtime.shortcuts && stored_shared(parser)) return false;
+        if ((source_ == Source::Local || source_ == Source::Element) && runtime.shortcuts &&
+            stored_shared(parser))
+            return false;
         return perform_generally(parser, leaving);
     }
 
@@ -565,6 +579,11 @@ private:
         if (const Glimpse unboxed = glimpse_unboxed(value_, parser); unboxed.kind != Kind::None) {
             if (target_.find(parser).store(unboxed)) return false;
         }
+        return perform_evaluated(parser, leaving);
+    }
+
+    // The general road once a glimpse could not tell, or could not be stored.
+    [[gnu::noinline]] bool perform_evaluated(Parser& parser, Value& leaving) {
         Value value = evaluate_or_nil(value_, parser);
         if (can_hand_over(value) && target_.find(parser).store(value)) return false;
         return leaves(call_writer(parser, std::move(value)), leaving);
