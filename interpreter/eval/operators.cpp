@@ -20,8 +20,8 @@ namespace {
 class Binary : public Node {
 protected:
     // What the right side of `<<` is where the Array is a local variable's, for an append without a call
-    // (appended_at_hand).
-    enum class AtHand : uint8_t { None, Literal, Local, Element };
+    // (appended_at_hand). A Calculation is one whose glimpse shows a new number, as `i * 2` does.
+    enum class AtHand : uint8_t { None, Literal, Local, Element, Calculation };
 
 public:
     Binary(uint32_t type, Node* left, Node* right, const Location& at)
@@ -121,13 +121,15 @@ protected:
         return right.kind != Kind::None && !array->append(container, Value::unboxed(right));
     }
 
-    // What the right side gives as reading it would, where that takes no call: a literal; an element among
-    // local variables that holds an object; a local variable's object, or its number where this reading is
-    // its last (local_as_read). An object shows as itself, a box too. Nothing otherwise, and for a local
-    // whose number reading it would box, its entry in `boxed_first`.
+    // What the right side gives as reading it would, where that takes no call: a literal; a new number that
+    // a calculation's glimpse shows; an element among local variables that holds an object; a local
+    // variable's object, or its number where this reading is its last (local_as_read). An object shows as
+    // itself, a box too. Nothing otherwise, and for a local whose number reading it would box, its entry in
+    // `boxed_first`.
     template <AtHand kAtHand>
     [[gnu::always_inline]] Glimpse appended_at_hand(Parser& parser, Entry*& boxed_first) const {
         if constexpr (kAtHand == AtHand::Literal) return static_cast<Constant*>(right_)->glimpse(parser);
+        if constexpr (kAtHand == AtHand::Calculation) return glimpse_unboxed(right_, parser);
         if constexpr (kAtHand == AtHand::Element)
             return as_itself(element_among_leaves(right_, parser).held());
         const auto* read = static_cast<Read<LocalPlace>*>(right_);
@@ -252,6 +254,7 @@ public:
         if (kOp == AST_TYPE_LSHIFT && right->shape == Shape::Element) appended_ = Appended::Element;
         if (left->glimpse_depth == 0) appended_ = Appended::Generally;
         if (appended_ != Appended::Generally && left->shape == Shape::Local) {
+            if (appended_ == Appended::Number && right->glimpse_depth > 0) at_hand_ = AtHand::Calculation;
             if (right->shape == Shape::Constant) at_hand_ = AtHand::Literal;
             if (right->shape == Shape::Local) at_hand_ = AtHand::Local;
             if (right->shape == Shape::Element) at_hand_ = AtHand::Element;
@@ -279,6 +282,7 @@ public:
                     return this->template perform_append_at_hand<AtHand::Local>(parser, leaving);
                 if (at_hand_ == AtHand::Literal)
                     return this->template perform_append_at_hand<AtHand::Literal>(parser, leaving);
+                if (at_hand_ == AtHand::Calculation) return this->perform_append_calculated(parser, leaving);
             }
             return this->perform_append(parser, leaving);
         }
@@ -303,7 +307,8 @@ protected:
     // `array << value` as a statement, where the Array is a local variable's and nobody listens to it, and
     // the value can be had without a call (appended_at_hand): the new cell takes it, with nothing to call
     // while the Array has room left, and else with the growth out of line. A local's number that has to be
-    // boxed first is appended out of line too. Anything else goes as perform_append() has it.
+    // boxed first is appended out of line too. Anything else goes as perform_append() has it, but for a
+    // calculation that a glimpse could not tell, which is evaluated at once rather than glimpsed again.
     template <AtHand kAtHand>
     [[gnu::always_inline]] bool perform_append_at_hand(Parser& parser, Value& leaving) {
         const Glimpse left = look_at_leaf(left_, parser);
@@ -313,11 +318,20 @@ protected:
         Entry* boxed_first = nullptr;
         const Glimpse value = appended_at_hand<kAtHand>(parser, boxed_first);
         if (boxed_first) return append_boxed(parser, leaving, container, *boxed_first);
-        if (value.kind == Kind::None) return perform_append(parser, leaving);
+        if (value.kind == Kind::None) {
+            if constexpr (kAtHand == AtHand::Calculation) return Node::perform(parser, leaving);
+            return perform_append(parser, leaving);
+        }
         if (!array->appends_in_room()) return append_growing(parser, leaving, container, value);
         array->append_in_room(value.kind == Kind::Object ? Cell::hold(value.object())
                                                          : Cell::of_number(value));
         return false;
+    }
+
+    // The same for a calculation, out of line, as the registers that its glimpse needs would cost the other
+    // appends their own.
+    [[gnu::noinline]] bool perform_append_calculated(Parser& parser, Value& leaving) {
+        return perform_append_at_hand<AtHand::Calculation>(parser, leaving);
     }
 
     // The same where the Array has to grow, or has no room yet. Where that fails, the general road tells
