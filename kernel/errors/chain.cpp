@@ -39,6 +39,11 @@ void take_ballast() {
     if (!ballast.compare_exchange_strong(none, block)) std::free(block);
 }
 
+// The pool of the chain cleared last, emptied, for the next chain: errors are mostly made and cleared one
+// at a time, and emptying a pool costs a fraction of destroying it and making another. Errors are made and
+// cleared on any thread, so the pool changes hands only by exchange.
+std::atomic<apr_pool_t*> spare_pool = nullptr;
+
 using AprText = std::array<char, 255>;
 
 const char* apr_text(apr_status_t status, AprText&& buffer = {}) {
@@ -52,6 +57,7 @@ zavkl_error_t* new_link(apr_pool_t* pool) {
 }
 
 apr_pool_t* new_chain_pool(const char* context) {
+    if (apr_pool_t* spare = spare_pool.exchange(nullptr, std::memory_order_acquire)) return spare;
     apr_pool_t* pool = nullptr;
     apr_status_t status = apr_pool_create(&pool, error_pool);
     if (status != APR_SUCCESS) {
@@ -118,6 +124,7 @@ int zavkl_error_initialize(apr_pool_t* parent) {
 
 void zavkl_error_terminate(void) {
     stop_error_registry();
+    spare_pool = nullptr;  // the error pool's own child
     apr_pool_destroy(error_pool);
     error_pool = reserve_pool = nullptr;
     std::free(ballast.exchange(nullptr));
@@ -186,7 +193,11 @@ zavkl_error_t* zavkl_error_dup(const zavkl_error_t* chain) {
 
 // A walker that wraps its callback's error makes a chain in the sentinel's pool, which must stay.
 void zavkl_error_clear(zavkl_error_t* chain) {
-    if (chain && chain->pool != ZavklDLlistStopWalking->pool) apr_pool_destroy(chain->pool);
+    if (!chain || chain->pool == ZavklDLlistStopWalking->pool) return;
+    apr_pool_t* pool = chain->pool;
+    apr_pool_clear(pool);
+    apr_pool_t* none = nullptr;
+    if (!spare_pool.compare_exchange_strong(none, pool, std::memory_order_release)) apr_pool_destroy(pool);
 }
 
 zavkl_error_t* zavkl_error_root_cause(zavkl_error_t* chain) {

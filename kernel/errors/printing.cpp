@@ -22,6 +22,18 @@ public:
         end_ += std::strlen(end_);
     }
 
+    // As append("%s ", text), without the formatter, which costs several times as much: most lines are a
+    // message and nothing else.
+    void append_word(const char* text) {
+        const size_t room = std::min<size_t>(kPieceSize, std::end(text_) - end_);
+        if (room == 0) return;
+        const size_t length = std::min(std::strlen(text), room - 1);
+        std::memcpy(end_, text, length);
+        end_ += length;
+        if (length < room - 1) *end_++ = ' ';
+        *end_ = '\0';
+    }
+
     const char* text() const { return text_; }
 
 private:
@@ -38,7 +50,7 @@ void zavkl_error_format(const zavkl_error_t& link, Line& line) {
         line.append(": ");
     }
     if (const char* text = link.message ? link.message : zav::error_code_text(link.code)) {
-        line.append("%s ", text);
+        line.append_word(text);
     } else {
         line.append("Unknown ZavKL error (code=%d) ", link.code);
     }
