@@ -25,11 +25,21 @@ void reset(const DataSlot& slot) {
     if (slot.ops && slot.ops->reset) slot.ops->reset(slot.data);
 }
 
+// The data of a second slot has room of its own; the first slot's, too large for the block, has room that
+// allocate_indirect() gave.
 void destruct(const DataSlot& slot, bool in_block) {
     if (!slot.ops) return;
     if (slot.ops->destruct) slot.ops->destruct(slot.data);
-    if (!in_block || slot.ops->indirect) operator delete(slot.data);
+    if (!in_block) {
+        operator delete(slot.data);
+    } else if (slot.ops->indirect) {
+        free_indirect(slot.data, slot.ops->size);
+    }
 }
+
+// A Func's data and an exception's fit, and so do most others that do not fit in the block.
+constexpr size_t kIndirectRoom = 128;
+constinit Blocks<kIndirectRoom> indirect_blocks;
 
 Error refuse_second(Object* object, uint32_t type) {
     if (!zav_obj_get_data(object, type)) return {};
@@ -55,6 +65,15 @@ uint32_t check_data(uint32_t count, zavkl_obj_t* const* objects, const uint32_t*
 }
 
 }  // namespace
+
+void* allocate_indirect(size_t size) {
+    return size <= kIndirectRoom ? indirect_blocks.take() : operator new(size);
+}
+
+void free_indirect(void* data, size_t size) {
+    if (size <= kIndirectRoom) return indirect_blocks.give(data);
+    operator delete(data);
+}
 
 Rare& rare_of(Object* object) {
     if (!object->rare) object->rare = new Rare;
@@ -87,7 +106,7 @@ Result<void*> reserve_data(Object* object, uint32_t type, const DataOps& ops, si
         if (type == Float::kType && object->klass == ZavFloatClass) object->plain = Kind::Float;
     }
     if (!ops.indirect) return static_cast<void*>(object->payload);
-    return *new (object->payload) void*(operator new(size));
+    return *new (object->payload) void*(allocate_indirect(size));
 }
 
 void emit_changed(Object* object, void* data) {

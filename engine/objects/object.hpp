@@ -158,6 +158,7 @@ private:
 
 struct DataOps {
     bool indirect;  // too large for the block: the payload is a pointer to it
+    uint32_t size;  // of the data
     void (*reset)(void* data);
     void (*destruct)(void* data);
     void (*visit_held)(void* data, const Visitor&);
@@ -190,7 +191,7 @@ void reset_data(Data& data) {
 
 template <typename Data>
 inline constexpr DataOps kDataOps = [] {
-    DataOps ops{.indirect = !kFitsInBlock<Data>};
+    DataOps ops{.indirect = !kFitsInBlock<Data>, .size = sizeof(Data)};
     if constexpr (!std::is_trivially_destructible_v<Data> || !kFitsInBlock<Data>) {
         ops.reset = [](void* data) { reset_data(*static_cast<Data*>(data)); };
         ops.destruct = [](void* data) { static_cast<Data*>(data)->~Data(); };
@@ -217,6 +218,11 @@ inline constexpr DataOps kDataOps = [] {
 }();
 
 void* find_rare_data(const Object* object, uint32_t type);
+
+// Room for built-in data that is too large for the block, and giving it back. Funcs and exceptions are made
+// and dropped as often as calls are made, so the usual sizes come from a free list.
+void* allocate_indirect(size_t size);
+void free_indirect(void* data, size_t size);
 
 // Null when the object has no such data.
 template <typename T>
@@ -273,7 +279,7 @@ typename T::Data* attach_to_new(Object* object) {
     if constexpr (kFitsInBlock<Data>) {
         return new (object->payload) Data{};
     } else {
-        return *new (object->payload) Data*(new Data{});
+        return *new (object->payload) Data*(new (allocate_indirect(sizeof(Data))) Data{});
     }
 }
 
