@@ -369,8 +369,7 @@ protected:
 template <bool kLocal>
 [[gnu::always_inline]] inline Glimpse leaf(Node* node, Parser& parser) {
     if constexpr (!kLocal) return static_cast<Constant*>(node)->value();
-    const Entry* entry = static_cast<Read<LocalPlace>*>(node)->place().find_at_hint(parser);
-    return entry ? entry->cell.glimpse() : Glimpse{};
+    return static_cast<Read<LocalPlace>*>(node)->place().glimpse_at_hints(parser);
 }
 
 // Between two leaves, as most operators stand, the usual case needs neither a call nor a stack frame. Which

@@ -133,6 +133,13 @@ public:
         return {scope, scope->variables.at_hint(name_, enclosing_hint_)};
     }
 
+    // What the variable holds where find_at_hints() has it, as its glimpse; nothing where a search is needed.
+    // A variable of the scope that a closure was made in is read so as a local is.
+    [[gnu::always_inline]] Glimpse glimpse_at_hints(Parser& parser) const {
+        const Entry* entry = find_at_hints(parser).entry;
+        return entry ? entry->cell.glimpse() : Glimpse{};
+    }
+
     // A function's body makes its locals in the same order at each call, so a local that is not there yet
     // usually goes where it went the last time: at the table's end.
     [[gnu::always_inline]] Slot resolve(Parser& parser, Value& held) override {
