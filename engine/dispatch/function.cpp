@@ -196,6 +196,39 @@ void Function::visit_held(const Visitor& visit) const {
     }
 }
 
+namespace {
+
+// Whether the last owner of the script lets go of its default values unobserved; the routine's code shows
+// nowhere.
+bool defaults_let_go_unobserved(const Script& script) {
+    return std::ranges::all_of(script.defaults, [](const Held& held) {
+        return !held.address() || lets_go_unobserved(held.address());
+    });
+}
+
+// Whether the scope, once this closure lets go of it, dies unobserved or lives on: other holders keep it,
+// or it is a call's scope that nothing else has had a hand in and whose variables hold only what lets go
+// unobserved. Such a scope has no class and so no "fini".
+bool scope_lets_go_unobserved(const Object* scope) {
+    if (scope->uses > 1) return true;
+    return is_untouched_scope(scope) &&
+           scope->variables.holds_only([](const Object* held) { return lets_go_unobserved(held); });
+}
+
+}  // namespace
+
+bool Function::let_go_unobserved() {
+    if (!runtime.shortcuts) return false;
+    if (script && script->owners == 1 && !defaults_let_go_unobserved(*script)) return false;
+    if (captured && captured->owners == 1) {
+        for (const zavkl_sl_node_t* node = captured->stack.top; node; node = node->next) {
+            if (!scope_lets_go_unobserved(static_cast<const Object*>(node->data))) return false;
+        }
+    }
+    reset_data(*this);
+    return true;
+}
+
 Error run_builtin(const Function& function, Value& self, Arguments arguments, Value& result) {
     Call call(self, arguments, function.variant, result);
     return function.builtin(call);

@@ -117,6 +117,9 @@ struct Function {
     uint32_t flags = 0;
 
     void visit_held(const Visitor& visit) const;
+    // For the death of a block or a closure: empties the Func as a reset would, where letting go of its
+    // script and scopes can neither be noticed nor set anything off, and otherwise changes nothing.
+    bool let_go_unobserved();
 };
 
 // Whether a call of this script function may be told at a glance (Routine::glance). A closure's `return`

@@ -163,9 +163,9 @@ struct DataOps {
     void (*destruct)(void* data);
     void (*visit_held)(void* data, const Visitor&);
     Error (*listened_to)(void* data, Object* owner);
-    // For data in the block: destructs it if it holds only what lets go unobserved, and otherwise leaves
-    // it and answers false.
-    bool (*destruct_unobserved)(void* data);
+    // For the first data slot, given the payload: destructs the data if it holds only what lets go
+    // unobserved, and otherwise leaves it and answers false.
+    bool (*destruct_unobserved)(void* payload);
 };
 
 inline constinit const DataOps* data_ops[ZAV_DTYPE_HASH + 1] = {};
@@ -175,6 +175,11 @@ struct DataSlot {
     void* data;
     const DataOps* ops;  // null for data that C code attached and still owns
 };
+
+// Room for built-in data that is too large for the block, and giving it back. Funcs and exceptions are made
+// and dropped as often as calls are made, so the usual sizes come from a free list.
+void* allocate_indirect(size_t size);
+void free_indirect(void* data, size_t size);
 
 template <typename Data>
 inline constexpr bool kFitsInBlock = sizeof(Data) <= sizeof(Object::payload) && alignof(Data) <= 8;
@@ -201,11 +206,13 @@ inline constexpr DataOps kDataOps = [] {
             static_cast<Data*>(data)->visit_held(visit);
         };
     }
-    if constexpr (requires { &Data::let_go_unobserved; } && kFitsInBlock<Data>) {
-        ops.destruct_unobserved = [](void* data) {
-            Data& held = *static_cast<Data*>(data);
-            if (!held.let_go_unobserved()) return false;
-            held.~Data();
+    if constexpr (requires { &Data::let_go_unobserved; }) {
+        ops.destruct_unobserved = [](void* payload) {
+            Data* held = static_cast<Data*>(payload);
+            if constexpr (!kFitsInBlock<Data>) held = *static_cast<Data**>(payload);
+            if (!held->let_go_unobserved()) return false;
+            held->~Data();
+            if constexpr (!kFitsInBlock<Data>) free_indirect(held, sizeof(Data));
             return true;
         };
     }
@@ -218,11 +225,6 @@ inline constexpr DataOps kDataOps = [] {
 }();
 
 void* find_rare_data(const Object* object, uint32_t type);
-
-// Room for built-in data that is too large for the block, and giving it back. Funcs and exceptions are made
-// and dropped as often as calls are made, so the usual sizes come from a free list.
-void* allocate_indirect(size_t size);
-void free_indirect(void* data, size_t size);
 
 // Null when the object has no such data.
 template <typename T>
