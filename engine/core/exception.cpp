@@ -137,9 +137,19 @@ union SpareBacktrace {
 };
 constinit SpareBacktrace spare_backtrace;
 
+// The same for the room of a message that a chain gave: the failures of native methods come one after the
+// other, with messages mostly too long to lie in the string itself.
+union SpareMessage {
+    constexpr SpareMessage() : room() {}
+    ~SpareMessage() {}
+    std::string room;
+};
+constinit SpareMessage spare_message;
+
 struct zav_exc_t {
     static constexpr size_t kUsualDepth = 8;
     static constexpr size_t kLargestKept = 64;
+    static constexpr size_t kLongestMessageKept = 256;
 
     std::optional<std::string> message;
     Place in_script;
@@ -150,6 +160,7 @@ struct zav_exc_t {
     zav_exc_t(const zav_exc_t&) = default;
     zav_exc_t& operator=(const zav_exc_t&) = default;
     ~zav_exc_t() {
+        keep_message_room();
         Backtrace& spare = spare_backtrace.room;
         if (spare.capacity() != 0 || backtrace.capacity() == 0 || backtrace.capacity() > kLargestKept) return;
         backtrace.clear();
@@ -157,6 +168,20 @@ struct zav_exc_t {
     }
 
     void reset() { backtrace.clear(); }
+
+    // The message taken from a chain, in the room that the last one left.
+    std::string& new_message() {
+        std::string& text = message.emplace(std::move(spare_message.room));
+        text.clear();
+        return text;
+    }
+
+    void keep_message_room() {
+        std::string& spare = spare_message.room;
+        if (!message || message->capacity() > kLongestMessageKept || spare.capacity() >= message->capacity())
+            return;
+        spare.swap(*message);
+    }
 
     // An exception usually leaves a few calls before it is rescued, so its backtrace grows once.
     void add(BacktraceEntry entry) {
@@ -292,7 +317,20 @@ Value with_exception_data(Value instance) {
     return instance;
 }
 
+// An instance of a class whose "init" is Exception's own, which does no more than attach the data: made so
+// here, without the call. Nothing where another "init" has to run.
+Value with_builtin_init(zavkl_obj_t* klass) {
+    if (!runtime.shortcuts || !living(as_object(klass))) return {};
+    const Found& found = lifecycle_of(as_object(klass)).init;
+    if (!found.function || found.function->builtin != init<Exception>) return {};
+    Value instance = allocate_instance(as_object(klass));
+    if (attach<Exception>(instance.object()).error().clear()) return {};
+    initialised(as_object(klass), instance.object());
+    return instance;
+}
+
 Result<Value> new_exception(zavkl_obj_t* klass) {
+    if (Value instance = with_builtin_init(klass); !instance.is_nothing()) return instance;
     Value instance = ZAV_TRY(instantiate(klass), kCannotCreate);
     if (instance.as<Exception>()) return instance;
     if (!descends_from(klass, ZavExceptionClass)) return wrong_type().wrap(kCannotCreate);
@@ -304,7 +342,7 @@ void take_message(Value& exception, zavkl_error_t* chain) {
     zav_exc_t* data = exception.as<Exception>();
     if (!data || !chain) return;
     zavkl_error_set_type_all(chain, ZAVKL_ERROR_TYPE_PLAIN);
-    std::string& message = data->message.emplace();
+    std::string& message = data->new_message();
     zavkl_error_handle(
         chain,
         [](const char* line, void* joined) {
