@@ -94,18 +94,80 @@ private:
     }
 };
 
+// A part of a body whose value, where the body's value is not wanted, only has to be held while the later
+// parts run. Where its last statement stores into a local variable that C code does not watch, as
+// `sum += parse(i)` does, the part is performed and the variable then read: it holds the very object that
+// evaluating would have given, and a number that it holds unboxed has no identity to keep, so it is not
+// boxed for nobody. Any other part is evaluated.
+struct HeldPart {
+    Node* node = nullptr;
+    LocalPlace* stored = nullptr;  // the local that the last statement stores into, if it is one
+
+    Value value_to_hold(Parser& parser) const {
+        if (!stored) return node->evaluate(parser);
+        // An assignment's target is only looked for in the local scope.
+        const Entry* entry = stored->find(parser).entry;
+        if (!entry || entry->variable) return node->evaluate(parser);
+        if (Value leaving; node->perform(parser, leaving)) return leaving;
+        // What the part ran may have moved the variable. Its value is something, even a number that is not
+        // boxed: an else part's value cancels a `return` of the statements.
+        entry = stored->find(parser).entry;
+        if (!entry) return Value::nil();
+        if (!entry->cell.is_boxed()) {
+            const Glimpse number = entry->cell.glimpse();
+            return number.kind == Kind::None ? Value::nil() : Value::unboxed(number);
+        }
+        Object* object = living(entry->cell.boxed());
+        return object ? Value::of(object) : Value::nil();
+    }
+};
+
 class GuardedBody final : public Node {
 public:
     Value evaluate(Parser& parser) override {
         if (traced) trace_body(*traced);
-        Value result = statements->evaluate(parser);
+        return run(parser, true);
+    }
+
+    // Where the value is not wanted, the statements and the chosen clause are performed as long as no part
+    // runs after them that their values would outlive: the else part outlives the statements', and an
+    // ensure part every other. Those are held as HeldPart tells, and the rest is evaluated as above.
+    bool perform(Parser& parser, Value& leaving) override {
+        if (traced || !runtime.shortcuts) return leaves(evaluate(parser), leaving);
+        if (ensure_part) return leaves(run(parser, false), leaving);
+        if (else_part.node) {
+            Value result = statements.value_to_hold(parser);
+            if (result.kind() == Kind::Error) return leaves(std::move(result), leaving);
+            if (result.is_raised()) {
+                rescue(parser, result, false);
+            } else if (Value value = else_part.node->evaluate(parser); !value.is_nothing()) {
+                result = std::move(value);
+            }
+            return leaves(std::move(result), leaving);
+        }
+        if (!statements.node->perform(parser, leaving)) return false;
+        if (leaving.is_raised() && leaving.kind() != Kind::Error) rescue(parser, leaving, false);
+        return leaving.flow();
+    }
+
+    HeldPart statements;
+    std::vector<Clause> clauses;
+    HeldPart else_part;
+    Node* ensure_part = nullptr;
+    const zav_ast_t* traced = nullptr;
+
+private:
+    // The body's value, or where it is not `wanted`, what has to be held while the ensure part runs.
+    Value run(Parser& parser, bool wanted) {
+        Value result = wanted ? statements.node->evaluate(parser) : statements.value_to_hold(parser);
         if (result.kind() == Kind::Error) return result;
 
         if (result.is_raised()) {
             rescue(parser, result, true);
-        } else if (else_part) {
+        } else if (else_part.node) {
             // Its value takes the place of the statements', even of one that carries a `return`.
-            if (Value value = else_part->evaluate(parser); !value.is_nothing()) result = std::move(value);
+            Value value = wanted ? else_part.node->evaluate(parser) : else_part.value_to_hold(parser);
+            if (!value.is_nothing()) result = std::move(value);
         }
         if (ensure_part) {
             if (Value value; ensure_part->perform(parser, value) && value.is_raised())
@@ -115,33 +177,6 @@ public:
         return result;
     }
 
-    // Where the value is not wanted, the statements and the chosen clause are performed as long as no part
-    // runs after them that their values would outlive: the else part outlives the statements', and an
-    // ensure part every other. The rest is evaluated as above.
-    bool perform(Parser& parser, Value& leaving) override {
-        if (ensure_part || traced || !runtime.shortcuts) return leaves(evaluate(parser), leaving);
-        if (else_part) {
-            Value result = statements->evaluate(parser);
-            if (result.kind() == Kind::Error) return leaves(std::move(result), leaving);
-            if (result.is_raised()) {
-                rescue(parser, result, false);
-            } else if (Value value = else_part->evaluate(parser); !value.is_nothing()) {
-                result = std::move(value);
-            }
-            return leaves(std::move(result), leaving);
-        }
-        if (!statements->perform(parser, leaving)) return false;
-        if (leaving.is_raised() && leaving.kind() != Kind::Error) rescue(parser, leaving, false);
-        return leaving.flow();
-    }
-
-    Node* statements = nullptr;
-    std::vector<Clause> clauses;
-    Node* else_part = nullptr;
-    Node* ensure_part = nullptr;
-    const zav_ast_t* traced = nullptr;
-
-private:
     // The first clause that takes the exception in `result` makes its outcome the result.
     void rescue(Parser& parser, Value& result, bool wanted) const {
         for (const Clause& clause : clauses) {
@@ -149,6 +184,20 @@ private:
         }
     }
 };
+
+// The part, and the local variable that its last statement assigns or updates, where it is one that the
+// evaluator reads as a plain local.
+HeldPart held_part(Compiler& compiler, const zav_ast_t* tree, Node* part) {
+    const zav_ast_t* last = tree && tree->type == AST_TYPE_STMTS ? tree->child2 : tree;
+    const bool stores = last && (last->type == AST_TYPE_ASGN ||
+                                 (last->type >= AST_TYPE_PLUS_ASGN && last->type <= AST_TYPE_RSHIFT_ASGN));
+    const zav_ast_t* target = stores ? last->child1 : nullptr;
+    if (!target || target->type != AST_TYPE_VAR || Compiler::traced(target) || Compiler::traced(last))
+        return {part};
+    const uint32_t kind = Compiler::symbol_of(*target).kind;
+    if (kind != ZAV_SYMBOL_IDENTIFIER && kind != ZAV_SYMBOL_CONSTANT) return {part};
+    return {part, static_cast<LocalPlace*>(compiler.place(*target))};
+}
 
 }  // namespace
 
@@ -164,13 +213,13 @@ Node* Compiler::body(const zav_ast_t& tree) {
     if (is_plain_body(tree)) return make<PlainBody>(statement_list);
 
     auto* node = make<GuardedBody>();
-    node->statements = statement_list;
+    node->statements = held_part(*this, parts.statements, statement_list);
     for (const zav_ast_t* clause = parts.rescue; clause; clause = clause->child1) {
         const auto& record = *static_cast<const zav_ast_rescue_t*>(clause->value);
         node->clauses.push_back({list(record.classes), record.variable ? place(*record.variable) : nullptr,
                                  required(record.body), traced(clause)});
     }
-    node->else_part = compile(parts.else_part);
+    node->else_part = held_part(*this, parts.else_part, compile(parts.else_part));
     node->ensure_part = compile(parts.ensure_part);
     node->traced = traced(&tree);
     return node;
