@@ -5,6 +5,7 @@
 
 #include <zav/ast.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "engine/objects/value.hpp"
@@ -52,8 +53,15 @@ Glimpse calculate_integers(int64_t a, int64_t b) {
     return compare<kOp>(a, b);
 }
 
+// A result that may stay a Float: zero, or a normal double (neither subnormal, infinite nor NaN). The
+// magnitude is tested against the bounds of the normal doubles first, which a NaN fails too, so that the
+// common result takes two comparisons and zero a third.
 inline Glimpse if_normal(double result) {
-    return std::isnormal(result) || result == 0 ? Glimpse::of(result) : Glimpse{};
+    const double magnitude = std::abs(result);
+    if (magnitude >= DBL_MIN && magnitude <= DBL_MAX) [[likely]] {
+        return Glimpse::of(result);
+    }
+    return result == 0 ? Glimpse::of(result) : Glimpse{};
 }
 
 template <uint32_t kOp>
