@@ -261,24 +261,6 @@ Value exact_result(Value& left, const ExactOperand& x, Value& right, const Exact
     return result;
 }
 
-template <Operator kWhich>
-Value exact_arithmetic(Value& left, Value& right, int64_t replaced) {
-    const ExactOperand x = exact_operand(left, true);
-    const ExactOperand y = x.which ? exact_operand(right, false) : ExactOperand{};
-    if (!y.which) return {};
-    if (kWhich == Operator::Divide && (y.big ? is_zero(y.big) : is_zero(y.integer))) return {};
-    if (x.big && y.big) return exact_result<kWhich>(left, x, right, y, replaced, x.big, y.big);
-    if (x.big) return exact_result<kWhich>(left, x, right, y, replaced, x.big, y.integer);
-    if (y.big) return exact_result<kWhich>(left, x, right, y, replaced, x.integer, y.big);
-
-    const Operation& op = operation(kWhich);
-    if (op.fits_64_bits(x.integer, y.integer))
-        return Value::unboxed(Glimpse::of(op.on_integers(x.integer, y.integer)));
-    const MpzView x_view(x.integer), y_view(y.integer);
-    return exact_result<kWhich>(left, x, right, y, replaced, static_cast<mpz_srcptr>(x_view),
-                                static_cast<mpz_srcptr>(y_view));
-}
-
 // ---- Negation
 
 Result<Value> negation(double x) {
@@ -326,15 +308,28 @@ template Error arithmetic<Integer>(Call&);
 template Error arithmetic<Float>(Call&);
 template Error arithmetic<BigInteger>(Call&);
 
-Value exact_arithmetic(Operator which, Value& left, Value& right, int64_t replaced) {
-    switch (which) {
-        case Operator::Add: return exact_arithmetic<Operator::Add>(left, right, replaced);
-        case Operator::Subtract: return exact_arithmetic<Operator::Subtract>(left, right, replaced);
-        case Operator::Multiply: return exact_arithmetic<Operator::Multiply>(left, right, replaced);
-        case Operator::Divide: return exact_arithmetic<Operator::Divide>(left, right, replaced);
-    }
-    return {};
+template <Operator kWhich>
+Value exact_arithmetic(Value& left, Value& right, int64_t replaced) {
+    const ExactOperand x = exact_operand(left, true);
+    const ExactOperand y = x.which ? exact_operand(right, false) : ExactOperand{};
+    if (!y.which) return {};
+    if (kWhich == Operator::Divide && (y.big ? is_zero(y.big) : is_zero(y.integer))) return {};
+    if (x.big && y.big) return exact_result<kWhich>(left, x, right, y, replaced, x.big, y.big);
+    if (x.big) return exact_result<kWhich>(left, x, right, y, replaced, x.big, y.integer);
+    if (y.big) return exact_result<kWhich>(left, x, right, y, replaced, x.integer, y.big);
+
+    const Operation& op = operation(kWhich);
+    if (op.fits_64_bits(x.integer, y.integer))
+        return Value::unboxed(Glimpse::of(op.on_integers(x.integer, y.integer)));
+    const MpzView x_view(x.integer), y_view(y.integer);
+    return exact_result<kWhich>(left, x, right, y, replaced, static_cast<mpz_srcptr>(x_view),
+                                static_cast<mpz_srcptr>(y_view));
 }
+
+template Value exact_arithmetic<Operator::Add>(Value&, Value&, int64_t);
+template Value exact_arithmetic<Operator::Subtract>(Value&, Value&, int64_t);
+template Value exact_arithmetic<Operator::Multiply>(Value&, Value&, int64_t);
+template Value exact_arithmetic<Operator::Divide>(Value&, Value&, int64_t);
 
 Value complex_arithmetic(Operator which, Value& left, Value& right) {
     const auto plain_complex = [](const Glimpse& look) {

@@ -15,8 +15,11 @@ enum class Operator { Add, Subtract, Multiply, Divide };
 
 // What "+", "-", "*" or "/" gives; nothing where the method has to be called: for other operands, and
 // wherever it fails (a zero divisor, a product too long), so that its error stays its own. An operand
-// that is a private BigInteger (is_private, with `replaced` for the left one) becomes the result.
-Value exact_arithmetic(Operator which, Value& left, Value& right, int64_t replaced = 0);
+// that is a private BigInteger (is_private, with `replaced` for the left one) becomes the result. Each
+// operator has a function of its own, which the caller names, so that no dispatch on it stands between
+// the evaluator and GMP.
+template <Operator kWhich>
+Value exact_arithmetic(Value& left, Value& right, int64_t replaced = 0);
 
 // What Complex's "+", "-", "*" or "/" gives where the receiver is exactly a Complex and the operand an
 // Integer, a Float or has nothing but a Complex's data; nothing where the method has to be called, and

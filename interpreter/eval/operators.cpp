@@ -17,6 +17,20 @@
 namespace zav::eval {
 namespace {
 
+// The operator of exact.hpp for a node's arithmetic operator.
+template <uint32_t kOp>
+inline constexpr zav::Operator exact_operator = kOp == AST_TYPE_PLUS    ? zav::Operator::Add
+                                                : kOp == AST_TYPE_MINUS ? zav::Operator::Subtract
+                                                : kOp == AST_TYPE_MULT  ? zav::Operator::Multiply
+                                                                        : zav::Operator::Divide;
+
+// Whether the value is an unboxed Integer or has a BigInteger's data, as the receiver of exact_arithmetic(),
+// which tells the rest. A boxed Integer takes the road of Operator::calculate_exactly(), which sees it too.
+inline bool is_exact_number(Value& value) {
+    return value.kind() == Kind::Integer ||
+           (value.kind() == Kind::Object && value.object()->inline_type == ZAV_DTYPE_BIGINTEGER);
+}
+
 class Binary : public Node {
 protected:
     // What the right side of `<<` is where the Array is a local variable's, for an append without a call
@@ -62,7 +76,7 @@ protected:
     [[gnu::noinline]] Value combine_generally(Parser& parser, Value& left, Value& right) {
         if constexpr (kCalculatedExactly<kOp>) {
             beyond_glimpses_ = true;
-            if (Value exact = operator_.calculate_exactly(left, right, replaced(parser, left));
+            if (Value exact = calculate_exactly<kOp>(left, right, replaced(parser, left));
                 !exact.is_nothing())
                 return exact;
         }
@@ -72,6 +86,19 @@ protected:
         }
         if constexpr (kOp == AST_TYPE_LSHIFT) return append_or_send(parser, left, std::move(right));
         return operator_.call(parser, left, std::move(right));
+    }
+
+    // What calculate_exactly() gives, but that the sum, difference, product or quotient of an Integer or
+    // BigInteger receiver goes to its operator's own function (exact.hpp) at once, as the operator is known
+    // here: the BigIntegers of a loop meet no dispatch on the operator on their way to GMP.
+    template <uint32_t kOp>
+    [[gnu::always_inline]] Value calculate_exactly(Value& left, Value& right, int64_t replaced) const {
+        if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_MINUS || kOp == AST_TYPE_MULT ||
+                      kOp == AST_TYPE_DIV) {
+            if (runtime.shortcuts && is_exact_number(left))
+                return exact_arithmetic<exact_operator<kOp>>(left, right, replaced);
+        }
+        return operator_.calculate_exactly(left, right, replaced);
     }
 
     // `array << value` where the left side shows a plain Array, without the call of its "<<". False, with
@@ -685,10 +712,10 @@ Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) c
     if (look.kind == Kind::Object && look.object()->inline_type != ZAV_DTYPE_BIGINTEGER)
         return calculate_others(left, right);
     switch (exact_) {
-        case AST_TYPE_PLUS: return exact_arithmetic(zav::Operator::Add, left, right, replaced);
-        case AST_TYPE_MINUS: return exact_arithmetic(zav::Operator::Subtract, left, right, replaced);
-        case AST_TYPE_MULT: return exact_arithmetic(zav::Operator::Multiply, left, right, replaced);
-        case AST_TYPE_DIV: return exact_arithmetic(zav::Operator::Divide, left, right, replaced);
+        case AST_TYPE_PLUS: return exact_arithmetic<zav::Operator::Add>(left, right, replaced);
+        case AST_TYPE_MINUS: return exact_arithmetic<zav::Operator::Subtract>(left, right, replaced);
+        case AST_TYPE_MULT: return exact_arithmetic<zav::Operator::Multiply>(left, right, replaced);
+        case AST_TYPE_DIV: return exact_arithmetic<zav::Operator::Divide>(left, right, replaced);
         default: break;
     }
     const std::optional<int> order = exact_order(left, right);
