@@ -90,15 +90,24 @@ protected:
 
     // What calculate_exactly() gives, but that the sum, difference, product or quotient of an Integer or
     // BigInteger receiver goes to its operator's own function (exact.hpp) at once, as the operator is known
-    // here: the BigIntegers of a loop meet no dispatch on the operator on their way to GMP.
+    // here, and a comparison's order becomes its answer by that operator: the BigIntegers of a loop meet
+    // no dispatch on the operator on their way to GMP and back.
     template <uint32_t kOp>
     [[gnu::always_inline]] Value calculate_exactly(Value& left, Value& right, int64_t replaced) const {
         if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_MINUS || kOp == AST_TYPE_MULT ||
                       kOp == AST_TYPE_DIV) {
             if (runtime.shortcuts && is_exact_number(left))
                 return exact_arithmetic<exact_operator<kOp>>(left, right, replaced);
+        } else if constexpr (kOp == AST_TYPE_CMP || is_comparison(kOp)) {
+            if (runtime.shortcuts && is_exact_number(left)) return exact_comparison<kOp>(left, right);
         }
         return operator_.calculate_exactly(left, right, replaced);
+    }
+
+    template <uint32_t kOp>
+    [[gnu::always_inline]] static Value exact_comparison(Value& left, Value& right) {
+        const std::optional<int> order = exact_order(left, right);
+        return order ? value_of(compare<kOp>(*order, 0)) : Value();
     }
 
     // `array << value` where the left side shows a plain Array, without the call of its "<<". False, with
