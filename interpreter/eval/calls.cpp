@@ -17,7 +17,9 @@ namespace {
 class FunctionCall : public Node {
 public:
     FunctionCall(Node* callee, Name name, ExpressionList arguments, const Location& at)
-        : callee_(callee), name_(name), arguments_(std::move(arguments)), at_(at) {}
+        : callee_(callee), name_(name), arguments_(std::move(arguments)), at_(at) {
+        glanced_depth_ = depth_as_glance();
+    }
 
     // Nothing of the function runs after a call that ends it, but the store of its value.
     void place_last_in_function(bool value_too) override {
@@ -40,7 +42,40 @@ public:
         return call_directly(parser, *function, *plan);
     }
 
+    // A call with arguments whose value was last told at a glance, as a parent that tests or calculates
+    // with it sees it: a new number, a truth or nil, without a Value. The call can be glimpsed only while
+    // its glances succeed (see glance), so that the parent of a call that has to be made does not look
+    // first each time: the first glimpse that cannot tell makes it the call it is written as again.
+    Glimpse glimpse(Parser& parser) override {
+        const Glimpse callee = parser.self ? look(callee_, parser) : Glimpse{};
+        const Function* function = callee.kind == Kind::Object ? data_of<Func>(callee.object()) : nullptr;
+        const DirectCall::Plan* plan = direct_.plan_for(function, arguments_);
+        const Glimpse seen = plan && plan->glances
+                                 ? DirectCall::glimpse(parser, arguments_, *function, parser.self)
+                                 : Glimpse{};
+        if (seen.kind == Kind::None) glimpse_depth = 0;
+        return seen;
+    }
+
+protected:
+    // For a call that is glimpsed its own way.
+    void never_glimpse_as_glance() { glanced_depth_ = glimpse_depth = 0; }
+
 private:
+    // How deep a glimpse of the call as a glance goes: through the callee and the arguments, and the
+    // calculation of the body. 0 where it cannot be glimpsed: a call without arguments (whose glance may
+    // give a variable's object), or with a label, a spread or an argument that cannot be glimpsed.
+    uint8_t depth_as_glance() const {
+        constexpr uint8_t kDeepest = 24;  // as Node::glimpse_through bounds it
+        if (!name_ || arguments_.items.empty() || callee_->glimpse_depth == 0) return 0;
+        uint8_t deepest = callee_->glimpse_depth;
+        for (const ExpressionList::Item& item : arguments_.items) {
+            if (item.label || item.is_splat || item.node->glimpse_depth == 0) return 0;
+            deepest = std::max(deepest, item.node->glimpse_depth);
+        }
+        return deepest > 0 && deepest < kDeepest ? deepest + 2 : 0;
+    }
+
     [[gnu::always_inline]] Value call_directly(Parser& parser, const Function& function,
                                                const DirectCall::Plan& plan) {
         Activation call(function);
@@ -51,8 +86,10 @@ private:
     // The call's value at a glance, or else the call. A site that once had to make it stops looking.
     [[gnu::noinline]] Value glance(Parser& parser, const Function& function, const DirectCall::Plan& plan) {
         if (Value answer = DirectCall::glance(parser, arguments_, function, parser.self);
-            !answer.is_nothing())
+            !answer.is_nothing()) {
+            glimpse_depth = glanced_depth_;
             return answer;
+        }
         direct_.stop_glancing(plan);
         return call_apart(parser, function, plan);
     }
@@ -112,6 +149,7 @@ private:
     ExpressionList arguments_;
     Location at_;
     DirectCall direct_;
+    uint8_t glanced_depth_ = 0;  // the glimpse depth that a glance that succeeded gives the call
 };
 
 // A call written `Scope::name(x)`, which is how the functions of Math are called.
@@ -121,6 +159,7 @@ public:
         : FunctionCall(callee, name, arguments, at),
           function_(callee),
           argument_(arguments.plain_item(0, 1)) {
+        never_glimpse_as_glance();
         glimpse_through({function_, argument_});
         makes_numbers = true;
     }

@@ -4,6 +4,7 @@
 // A call site works that out once, and then evaluates its arguments straight into the new scope.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -57,13 +58,25 @@ public:
     // defaults' for the others, or nothing. Only for a plan that glances.
     [[gnu::always_inline]] static Value glance(Parser& parser, const ExpressionList& arguments,
                                                const Function& function, zavkl_obj_t* self) {
-        if (!may_glance(function)) return {};
-        for (size_t place = 0; place < arguments.items.size(); ++place) {
-            glanced_arguments[place] = look_at_operand(arguments.items[place].node, parser);
-            if (glanced_arguments[place].kind == Kind::None) return {};
-        }
-        if (!glance_at_defaults(*function.script, arguments.items.size())) return {};
+        if (!glance_at_arguments(parser, arguments, function)) return {};
         return static_cast<CompiledRoutine&>(*function.script->routine).glance_here(parser, self);
+    }
+
+    // What the same glance shows, for a parent that only calculates with it or tests it: a new number, a
+    // truth or nil; nothing where the call has to be made. Only for a plan that glances, of a call with
+    // arguments, whose glance is no variable's object. Such a call may be the argument of another glance,
+    // whose arguments so far stand where this one puts its own: it leaves them as they were.
+    [[gnu::always_inline]] static Glimpse glimpse(Parser& parser, const ExpressionList& arguments,
+                                                  const Function& function, zavkl_obj_t* self) {
+        if (function.script->routine->formals.size() > kKeptNear) [[unlikely]] {
+            return glimpse_keeping_all(parser, arguments, function, self);
+        }
+        // As many places as there are formals at most, as moves of a fixed size rather than a copy of a
+        // counted one.
+        const std::array<Glimpse, kKeptNear> kept = first_glanced();
+        const Glimpse seen = glimpse_in_place(parser, arguments, function, self);
+        std::copy_n(kept.begin(), kKeptNear, glanced_arguments.begin());
+        return seen;
     }
 
     // Evaluates the arguments into the activation's scope. False when one of them raised; `failure` is then
@@ -130,6 +143,45 @@ private:
     static_assert(Table::kScopeRoom <= kPlaceMask + 1);
 
     static constexpr size_t kPlans = 4;
+
+    // The formals of a glimpsed call for which the places of another glance's arguments are kept near.
+    static constexpr size_t kKeptNear = 4;
+    static_assert(kKeptNear <= Table::kScopeRoom);
+
+    static std::array<Glimpse, kKeptNear> first_glanced() {
+        std::array<Glimpse, kKeptNear> first;
+        std::copy_n(glanced_arguments.begin(), kKeptNear, first.begin());
+        return first;
+    }
+
+    [[gnu::always_inline]] static Glimpse glimpse_in_place(Parser& parser, const ExpressionList& arguments,
+                                                           const Function& function, zavkl_obj_t* self) {
+        if (!glance_at_arguments(parser, arguments, function)) return {};
+        const Glimpse seen =
+            static_cast<CompiledRoutine&>(*function.script->routine).glimpse_here(parser, self);
+        return seen.kind <= Kind::Float ? seen : Glimpse{};
+    }
+
+    // The same as glimpse() for a routine of more formals, which keeps all the places.
+    [[gnu::noinline]] static Glimpse glimpse_keeping_all(Parser& parser, const ExpressionList& arguments,
+                                                         const Function& function, zavkl_obj_t* self) {
+        const std::array<Glimpse, Table::kScopeRoom> kept = glanced_arguments;
+        const Glimpse seen = glimpse_in_place(parser, arguments, function, self);
+        glanced_arguments = kept;
+        return seen;
+    }
+
+    // Puts the arguments' glimpses and the defaults' where the glance reads them; false where one cannot
+    // be glimpsed.
+    [[gnu::always_inline]] static bool glance_at_arguments(Parser& parser, const ExpressionList& arguments,
+                                                           const Function& function) {
+        if (!may_glance(function)) return false;
+        for (size_t place = 0; place < arguments.items.size(); ++place) {
+            glanced_arguments[place] = look_at_operand(arguments.items[place].node, parser);
+            if (glanced_arguments[place].kind == Kind::None) return false;
+        }
+        return glance_at_defaults(*function.script, arguments.items.size());
+    }
 
     [[gnu::always_inline]] static void bind_defaults(uint32_t defaulted, Entry* formals, Activation& call) {
         for (; defaulted; defaulted &= defaulted - 1) {

@@ -37,10 +37,13 @@ public:
 
     Value glance(Parser& parser, zavkl_obj_t* self) override { return glance_here(parser, self); }
 
-    Glimpse glimpse(Parser& parser, zavkl_obj_t* self) override {
+    // The same as glimpse(), in place, for the evaluator's own calls.
+    [[gnu::always_inline]] Glimpse glimpse_here(Parser& parser, zavkl_obj_t* self) {
         const Override receiver(parser.self, self);
         return glance_->glimpse(parser);
     }
+
+    Glimpse glimpse(Parser& parser, zavkl_obj_t* self) override { return glimpse_here(parser, self); }
 
 private:
     Pool tree_pool_;
