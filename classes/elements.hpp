@@ -114,6 +114,23 @@ template <typename V>
     return vector ? Glimpse::of(static_cast<int64_t>(size_of(*vector))) : Glimpse{};
 }
 
+// The same where it takes no call, as whether it tells, with the length in `length`: a container whose data
+// lies outside its block, or an Array where a death since its last look may have left a dead element,
+// tells nothing here.
+[[gnu::always_inline]] inline bool length_without_calls(Object* container, bool as_count, int64_t& length) {
+    if (as_count) {
+        const ArrayData* array = if_exactly<Array, true>(container);
+        if (!array || !array->is_current()) return false;
+        length = static_cast<int64_t>(array->cells_if_current().size());
+        return true;
+    }
+    const Vector::Data* vector = if_exactly<FVector, true>(container);
+    if (!vector) vector = if_exactly<IVector, true>(container);
+    if (!vector) return false;
+    length = static_cast<int64_t>(size_of(*vector));
+    return true;
+}
+
 // With kWithoutCalls, a container whose data lies outside its block, or an Array where a death since its
 // last look may have left a dead element, gives no element rather than find the data or drop the dead ones:
 // a caller with a general way behind it then makes no call here, and saves no registers for one.

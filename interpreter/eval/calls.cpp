@@ -8,6 +8,7 @@
 #include "engine/core/package.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/direct_call.hpp"
+#include "interpreter/eval/length.hpp"
 #include "interpreter/eval/routine.hpp"
 #include "interpreter/globals/functions.hpp"
 
@@ -381,22 +382,52 @@ private:
     Measure& measure() { return static_cast<Measure&>(*this); }
 };
 
-// `x.count()` or `x.size()`, which stand in the condition of most loops.
+// `x.count()` or `x.size()`, which stand in the condition of most loops. An operator beside it measures its
+// Length in place (length_of_call) and asks the glimpse only where that does not tell. A site whose receiver
+// showed some other object, as the receiver of a class's own "count" method does, glimpses nothing from
+// then on without looking, until the call finds such a container again: a parent evaluates where a
+// glimpse tells nothing.
 class LengthCall final : public Measuring<LengthCall> {
 public:
     LengthCall(Node* receiver, Name name, const Location& at)
-        : Measuring(receiver, name, at), as_count_(name->text == "count") {}
+        : Measuring(receiver, name, at), length_(receiver, name->text == "count") {
+        shape = Shape::Length;
+    }
 
     Glimpse glimpse(Parser& parser) override {
-        const Glimpse container = look(receiver_, parser);
-        return container.kind == Kind::Object ? length_of(container.object(), as_count_) : Glimpse{};
+        int64_t length;
+        if (met_others_) return {};
+        return length_.measures(parser, length) ? Glimpse::of(length) : glimpse_generally(parser);
     }
+
+    const Length& length() const { return length_; }
 
 private:
     friend Measuring;
-    Value evaluate_otherwise(Parser& parser) { return MethodCall::evaluate(parser); }
+    Value evaluate_otherwise(Parser& parser) {
+        Value receiver = receiver_->evaluate(parser);
+        if (receiver.is_raised()) return receiver;
+        receiver.make_single();
+        const Glimpse length = runtime.shortcuts && receiver.kind() == Kind::Object
+                                   ? length_of(receiver.object(), length_.as_count())
+                                   : Glimpse{};
+        if (length.kind == Kind::None) return send_to(parser, receiver);
+        met_others_ = false;
+        return Value::unboxed(length);
+    }
 
-    bool as_count_;
+    // The length as the receiver's glimpse shows it, out of line, so that the common road saves none of the
+    // processor's registers for it.
+    [[gnu::noinline]] Glimpse glimpse_generally(Parser& parser) {
+        const Glimpse container = look(receiver_, parser);
+        if (container.kind != Kind::Object) return {};
+        const Glimpse length = length_of(container.object(), length_.as_count());
+        met_others_ = length.kind == Kind::None;
+        return length;
+    }
+
+    Length length_;
+    bool met_others_ = false;  // whether the receiver last showed an object that is no such container
 };
 
 // `text.length()`, also of a text made for the question, as in `(a + b).length()`.
@@ -543,6 +574,10 @@ private:
 };
 
 }  // namespace
+
+const Length& length_of_call(const Node* call) {
+    return static_cast<const LengthCall*>(call)->length();
+}
 
 Node* Compiler::call(const zav_ast_t& tree) {
     const zav_ast_t* callee = tree.child1;

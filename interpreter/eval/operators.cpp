@@ -13,6 +13,7 @@
 #include "classes/text/string.hpp"
 #include "interpreter/eval/access.hpp"
 #include "interpreter/eval/compiler.hpp"
+#include "interpreter/eval/length.hpp"
 
 namespace zav::eval {
 namespace {
@@ -445,6 +446,46 @@ public:
     }
 };
 
+// With `x.count()` or `x.size()` on one side (the left one for kLengthFirst) and a leaf on the other, as in
+// `i < items.count()`, `items.count() - 1` or `items.count() == 0`: the length is read in place, without
+// the call of its node, and the leaf as between two leaves. A local that does not lie at its hints is looked
+// for as the operator's own glimpse looks for it.
+template <uint32_t kOp, bool kLengthFirst, bool kLeafLocal>
+class BinaryOfLength final : public BinaryOf<kOp> {
+public:
+    BinaryOfLength(Node* left, Node* right, const Location& at)
+        : BinaryOf<kOp>(left, right, at), length_(length_of_call(kLengthFirst ? left : right)) {}
+
+    // A length and an Integer first; anything else out of line, so that the registers it needs are saved for
+    // it alone.
+    Glimpse glimpse(Parser& parser) override {
+        int64_t length;
+        if (!length_.measures(parser, length)) [[unlikely]] {
+            return glimpse_otherwise(parser, false, 0);
+        }
+        const Glimpse other = leaf<kLeafLocal>(other_, parser);
+        if (other.kind != Kind::Integer) [[unlikely]] {
+            return glimpse_otherwise(parser, true, length);
+        }
+        return kLengthFirst ? calculate_integers<kOp>(length, other.integer())
+                            : calculate_integers<kOp>(other.integer(), length);
+    }
+
+private:
+    // The length as its call's glimpse tells it, where it was not `measured`, and the leaf as the operator's
+    // own glimpse looks for it, also where a local does not lie at its hints.
+    [[gnu::noinline]] Glimpse glimpse_otherwise(Parser& parser, bool measured, int64_t length) const {
+        const Glimpse measure = measured ? Glimpse::of(length) : call_->glimpse(parser);
+        if (measure.kind == Kind::None) return {};
+        const Glimpse other = look(other_, parser);
+        return kLengthFirst ? calculate<kOp>(measure, other) : calculate<kOp>(other, measure);
+    }
+
+    Length length_;
+    Node* call_ = kLengthFirst ? this->left_ : this->right_;
+    Node* other_ = kLengthFirst ? this->right_ : this->left_;
+};
+
 // With an element among leaves on either side, as in `a[i] < b[j]` or `a[i] % 1000`: the element is read in
 // place, without the call of its node.
 template <uint32_t kOp>
@@ -833,6 +874,26 @@ bool is_to_s(const zav_ast_t& tree) {
            std::string_view(Compiler::symbol_of(tree).name) == "to_s";
 }
 
+// The operator between a length and a leaf, for the comparisons, `+` and `-` that loops and their bounds
+// mostly are; null for any other operator or operands.
+template <uint32_t kOp>
+Node* beside_length(Compiler& compiler, Node* left, Node* right, const Location& at) {
+    if constexpr (is_comparison(kOp) || kOp == AST_TYPE_PLUS || kOp == AST_TYPE_MINUS) {
+        if (left->glimpse_depth == 0 || right->glimpse_depth == 0) return nullptr;
+        if (left->shape == Node::Shape::Length && is_leaf(right)) {
+            if (right->shape == Node::Shape::Local)
+                return compiler.make<BinaryOfLength<kOp, true, true>>(left, right, at);
+            return compiler.make<BinaryOfLength<kOp, true, false>>(left, right, at);
+        }
+        if (right->shape == Node::Shape::Length && is_leaf(left)) {
+            if (left->shape == Node::Shape::Local)
+                return compiler.make<BinaryOfLength<kOp, false, true>>(left, right, at);
+            return compiler.make<BinaryOfLength<kOp, false, false>>(left, right, at);
+        }
+    }
+    return nullptr;
+}
+
 // The operator between two leaves, of the kind that their shapes call for.
 template <uint32_t kOp>
 Node* between_leaves(Compiler& compiler, Node* left, Node* right, const Location& at) {
@@ -875,6 +936,7 @@ Node* Compiler::binary(const zav_ast_t& tree) {
         Node* right = required(operand);
         if (is_leaf(left) && is_leaf(right))
             return between_leaves<kOp>(*this, left, right, location_of(tree));
+        if (Node* measuring = beside_length<kOp>(*this, left, right, location_of(tree))) return measuring;
         if (is_glanced_leaf(left) && is_glanced_leaf(right))
             return make<BinaryOfGlancedLeaves<kOp>>(left, right, location_of(tree));
         if (left->shape == Node::Shape::Element || right->shape == Node::Shape::Element)
