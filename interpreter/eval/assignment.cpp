@@ -752,10 +752,38 @@ public:
           reader_(name, op.location()),
           writer_(name, value, op.location()) {}
 
-    Value evaluate(Parser& parser) override { return run(parser, true); }
-    bool perform(Parser& parser, Value& leaving) override { return leaves(run(parser, false), leaving); }
+    Value evaluate(Parser& parser) override {
+        Entry* entry = update_in_place(parser);
+        return entry ? entry->cell.get() : run(parser, true);
+    }
+
+    bool perform(Parser& parser, Value& leaving) override {
+        return update_in_place(parser) ? false : leaves(run(parser, false), leaving);
+    }
 
 private:
+    // `p.x op= number` where the attribute's reader and writer are the built-in accessors of one variable
+    // that holds a number and that C code does not watch: the variable gets the new number, as `@x op=
+    // number` would give it. Reading the attribute, calculating and writing it run nothing and cannot fail,
+    // so nobody can tell this from the calls. The variable, or null where it has to be done the general way.
+    [[gnu::always_inline]] Entry* update_in_place(Parser& parser) {
+        if (!value_->can_glimpse() || !receiver_->can_glimpse()) return nullptr;
+        const Glimpse operand = look_at_operand(value_, parser);
+        const Glimpse receiver = look(receiver_, parser);
+        if (receiver.kind != Kind::Object || !operand.is_number()) return nullptr;
+        Entry* entry = accessed_variable(receiver.object(), reader_.message(), read_attribute, hint_);
+        if (!entry || !writes(receiver.object(), entry->name)) return nullptr;
+        const Glimpse result = operator_.calculate(entry->cell.glimpse(), operand);
+        return result.is_number() && store_number(entry, result) ? entry : nullptr;
+    }
+
+    // Whether the writer of the attribute is the built-in one of the variable.
+    bool writes(Object* receiver, Name variable) {
+        const Function* function = writer_.message().find(key_of(receiver)).function;
+        return function && function->builtin == write_attribute &&
+               reinterpret_cast<Name>(function->variant) == variable;
+    }
+
     Value run(Parser& parser, bool wanted) {
         Value operand = operator_.operand(parser, value_);
         if (operand.is_raised()) return operand;
@@ -777,6 +805,7 @@ private:
     Operator operator_;
     AttributeReader reader_;
     Writer writer_;
+    uint32_t hint_ = 0;
 };
 
 }  // namespace
