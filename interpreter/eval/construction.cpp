@@ -10,6 +10,8 @@
 // the node does itself, once the arguments are bound: each formal's value goes from its variable into the
 // field, as the assignment would have shared it and the end of the call let go of it, and each literal
 // goes in unboxed, as the assignment would have stored it. Nothing runs in between that could tell.
+#include <algorithm>
+
 #include "engine/core/package.hpp"
 #include "engine/objects/construct.hpp"
 #include "interpreter/eval/compiler.hpp"
@@ -44,7 +46,15 @@ public:
             if (receiver.is_raised()) return receiver;
             receiver.make_single();
         }
-        const Found init = known_init(receiver);
+        const KnownInit& known = known_init(receiver);
+        // Such a call of such an "init" could go the direct way, as it may while the shortcuts hold and the
+        // stack has room.
+        if (known.at_once && runtime.shortcuts && !stack_exhausted() &&
+            !(parser.in_class | parser.in_package)) {
+            return give_at_once(parser, receiver, *known.init.function->script);
+        }
+        // Copied: the arguments may run this site for another class.
+        const Found init = known.init;
         const DirectCall::Plan* plan = direct_.plan_for(init.function, arguments_);
         return plan ? construct(parser, receiver, init, *plan) : make(parser, receiver);
     }
@@ -52,29 +62,31 @@ public:
 private:
     // What script_init() found for a receiver, good while the epoch lasts: a change of methods raises it,
     // and so does the death of a class whose "init" was looked up. The receiver's own class decides which
-    // "new" it has, and changes without that.
+    // "new" it has, and changes without that. Whether give_at_once() makes the object goes with the "init",
+    // since it depends only on this call and that routine.
     struct KnownInit {
-        const Object* receiver = nullptr;
+        const Object* receiver = nullptr;  // null for anything but an object, which is never known
         const Object* klass = nullptr;
         uint64_t epoch = 0;
         Found init;
+        bool at_once = false;
     };
 
-    [[gnu::always_inline]] Found known_init(Value& receiver) {
+    [[gnu::always_inline]] const KnownInit& known_init(Value& receiver) {
         const Object* object = receiver.kind() == Kind::Object ? receiver.object() : nullptr;
         if (object && object == known_.receiver && object->klass == known_.klass &&
             runtime.epoch == known_.epoch) [[likely]] {
-            return known_.init;
+            return known_;
         }
         return learn_init(receiver);
     }
 
-    [[gnu::noinline]] Found learn_init(Value& receiver) {
+    [[gnu::noinline]] const KnownInit& learn_init(Value& receiver) {
         const Found init = script_init(receiver, message_.find(key_of(receiver)));
-        if (receiver.kind() == Kind::Object) {
-            known_ = {receiver.object(), receiver.object()->klass, runtime.epoch, init};
-        }
-        return init;
+        Object* object = receiver.kind() == Kind::Object ? receiver.object() : nullptr;
+        const bool at_once = init.function && told_for(*init.function->script).given_in_order;
+        known_ = {object, object ? object->klass : nullptr, runtime.epoch, init, at_once};
+        return known_;
     }
 
     // The "init" that the built-in "new" would run, if it is a script's; else nothing.
@@ -93,6 +105,9 @@ private:
         static constexpr uint8_t kLiteral = 0xff;
         uint64_t routine = 0;
         uint8_t count = 0;  // none where the body is anything else
+        // Whether there are fields, and this call gives each formal, all of them normal ones, a plain
+        // argument of its own, in order: then no scope is needed to bind them (see give_at_once).
+        bool given_in_order = false;
         std::array<Name, kMost> fields{};
         std::array<uint8_t, kMost> formals{};
         std::array<Glimpse, kMost> literals{};
@@ -131,6 +146,12 @@ private:
             told.formals[told.count] = formal;
             told.literals[told.count++] = store.literal;
         }
+        const std::vector<ExpressionList::Item>& items = arguments_.items;
+        told.given_in_order =
+            told.count > 0 && items.size() == formals.size() && formals.size() <= Told::kMost &&
+            std::ranges::all_of(formals,
+                                [](const Formal& formal) { return formal.role == Formal::kNormal; }) &&
+            std::ranges::none_of(items, [](const auto& item) { return item.label || item.is_splat; });
         told_ = told;
     }
 
@@ -144,13 +165,77 @@ private:
         return true;
     }
 
-    static void give_fields(const Told& told, Entry* formals, Object* instance) {
+    // `cell_of(place)` is the cell of the formal at that place, which the field takes over.
+    template <typename CellOf>
+    [[gnu::always_inline]] static void give_fields(const Told& told, CellOf cell_of, Object* instance) {
         for (size_t i = 0; i < told.count; ++i) {
             const uint8_t formal = told.formals[i];
             const Cell cell = formal == Told::kLiteral ? Cell::of_number(told.literals[i])
-                                                       : std::exchange(formals[formal].cell, Cell());
+                                                       : std::exchange(cell_of(formal), Cell());
             instance->variables.add(told.fields[i], cell);
         }
+    }
+
+    // The cells of give_at_once(), which evaluate_into() fills one after the other. Only those filled are
+    // read, so they are not cleared beforehand.
+    union Given {
+        Given() {}
+        std::span<Cell> first(size_t count) { return std::span(cells).first(count); }
+        std::array<Cell, Told::kMost> cells;
+    };
+
+    // An "init" that only gives fields, each formal of which gets a plain argument of the call in order:
+    // the arguments are evaluated into cells of their own, as a direct call binds them, and go from there
+    // into the fields. Neither "init" nor a scope for it is needed, since nothing runs in its body, and
+    // nobody can see a scope that nothing runs in. What a formal gets that no field takes is let go of where
+    // the end of the call would let go of it, before the object is returned.
+    [[gnu::noinline]] Value give_at_once(Parser& parser, Value& receiver, const Script& script) {
+        Object* klass = receiver.object();
+        const uint64_t epoch = runtime.epoch;
+        const Object* own_class = klass->klass;
+        const std::span<const ExpressionList::Item> items(arguments_.items);
+        Given given;
+        for (size_t place = 0; place < items.size(); ++place) {
+            if (Value failure; !evaluate_into<true>(given.cells[place], items[place].node, parser, failure))
+                [[unlikely]] {
+                return abandon(parser, given.first(place), std::move(failure));
+            }
+        }
+        // "new" and "init" are those that are found after the arguments, which may have defined others.
+        if (epoch != runtime.epoch || own_class != klass->klass) [[unlikely]] {
+            return send_given(parser, receiver, given.first(items.size()));
+        }
+        // Told again: the arguments may have run this site for another routine.
+        const Told& told = told_for(script);
+        Value instance = allocate_instance(klass);
+        give_fields(
+            told, [&](uint8_t place) -> Cell& { return given.cells[place]; }, instance.object());
+        for (const Cell& left : given.first(items.size())) left.release();
+        initialised(klass, instance.object());
+        return instance;
+    }
+
+    // The arguments that give_at_once() evaluated become temporaries again, as if the call had never begun.
+    [[gnu::noinline]] static Value abandon(Parser& parser, std::span<Cell> given, Value failure) {
+        for (Cell& cell : given) take_back(cell);
+        return failure.is_raised() ? std::move(failure) : ExpressionList::missing_item(parser);
+    }
+
+    // The message after all, with the arguments that give_at_once() evaluated as the general road reads
+    // them: a local whose number was passed as it stands is shared, boxed in place, since only literals and
+    // other locals followed it and it holds that number still.
+    [[gnu::noinline]] Value send_given(Parser& parser, Value& receiver, std::span<Cell> given) {
+        ArgumentList arguments;
+        for (size_t place = 0; place < given.size(); ++place) {
+            Value argument = take_back(given[place]);
+            Node* node = arguments_.items[place].node;
+            if (argument.kind() != Kind::Object && node->shape == Shape::Local &&
+                static_cast<Read<LocalPlace>*>(node)->is_last_argument()) {
+                if (Object* shared = shared_local(node, parser)) argument = Value::of(shared);
+            }
+            arguments.add(std::move(argument), nullptr);
+        }
+        return message_.send(parser, receiver, arguments.get());
     }
 
     Value send(Parser& parser, Value& receiver) {
@@ -205,7 +290,9 @@ private:
                 // In a class or package body, run() would run the body as that of another receiver.
                 if (told.count && !(parser.in_class | parser.in_package) && can_give(told, formals)) {
                     return call.run(parser, kInit->c_str(), instance.object(), [&](Routine&, Parser&) {
-                        give_fields(told, formals, instance.object());
+                        give_fields(
+                            told, [&](uint8_t place) -> Cell& { return formals[place].cell; },
+                            instance.object());
                         return Value();
                     });
                 }
