@@ -133,7 +133,7 @@ Found find_method(LookupKey key, Name name) {
     return found;
 }
 
-const Found& MethodCache::find_further(LookupKey key, Name name) {
+const Found& MethodCache::learn(LookupKey key, Name name) {
     if (epoch_ != runtime.epoch) {
         entries_ = {};
         epoch_ = runtime.epoch;

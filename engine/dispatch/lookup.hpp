@@ -62,9 +62,19 @@ private:
         LookupKey key = 0;
         Found found;
     };
-    static constexpr size_t kKinds = 4;
+    static constexpr size_t kKinds = 4;  // find_further() names each entry after the first
 
-    const Found& find_further(LookupKey key, Name name);
+    // The other entries, for a site that takes turns among kinds: a few comparisons, apart from the lookup
+    // of a miss, so that a hit saves no registers for it.
+    [[gnu::noinline]] const Found& find_further(LookupKey key, Name name) {
+        if (epoch_ == runtime.epoch) {
+            if (key == entries_[1].key) return entries_[1].found;
+            if (key == entries_[2].key) return entries_[2].found;
+            if (key == entries_[3].key) return entries_[3].found;
+        }
+        return learn(key, name);
+    }
+    const Found& learn(LookupKey key, Name name);
 
     std::array<Entry, kKinds> entries_{};
     uint64_t epoch_ = 0;
