@@ -138,13 +138,14 @@ union SpareBacktrace {
 constinit SpareBacktrace spare_backtrace;
 
 // The same for the room of a message that a chain gave: the failures of native methods come one after the
-// other, with messages mostly too long to lie in the string itself.
+// other, with messages mostly too long to lie in the string itself. Not constinit: not every compiler makes
+// an empty string in a constant expression; nothing makes an exception before the library is loaded.
 union SpareMessage {
-    constexpr SpareMessage() : room() {}
+    SpareMessage() : room() {}
     ~SpareMessage() {}
     std::string room;
 };
-constinit SpareMessage spare_message;
+SpareMessage spare_message;
 
 struct zav_exc_t {
     static constexpr size_t kUsualDepth = 8;
