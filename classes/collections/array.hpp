@@ -95,16 +95,16 @@ public:
     void reset();
     void visit_held(const Visitor& visit);
     // For a death: empties the Array when releasing every element can neither be noticed nor set anything
-    // off, and otherwise changes nothing. Such an element is a mere value, or an Array like this one that
-    // nothing else holds, which then dies in the same step. One look at the elements, then the release
-    // that reset() makes, in the same order, knowing what each element is. Without the shortcuts, the
-    // numbers in cells would need boxes.
-    // Cells that hold no object at all, as those of `[i, 2, 3]`, are let go in that one look.
+    // off, and otherwise lets go of nothing that anybody could tell. Such an element is a mere value, or an
+    // Array like this one that nothing else holds, which then dies in the same step. The leading numbers
+    // and mere boxes, mostly all of the cells, are released as they are looked at; the rest get one look,
+    // then the release that reset() makes, in the same order, knowing what each element is. Without the
+    // shortcuts, the numbers in cells would need boxes.
     bool let_go_unobserved() {
         if (!runtime.shortcuts) return false;
-        const Holding holding = what_cells_hold(kLevelsSeen);
-        if (holding == Holding::Observed) return false;
-        if (holding == Holding::Unobserved) let_go_of_elements();
+        if (const size_t released = let_go_of_leading_boxes(); released < size_) [[unlikely]] {
+            if (!let_go_of_the_rest(released)) return false;
+        }
         give_up_room();
         return true;
     }
@@ -151,6 +151,9 @@ private:
     static bool element_lets_go_unobserved(Object* element, int depth);
     Holding what_cells_hold(int depth);
     void let_go_of_elements();
+    size_t let_go_of_leading_boxes();
+    [[gnu::noinline]] bool let_go_of_the_rest(size_t released);
+    static void let_go_of_box(Object* box);
     void give_up_room() {
         give_room(cells_, capacity_);
         cells_ = nullptr;

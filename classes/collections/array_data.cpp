@@ -138,6 +138,44 @@ ArrayData::Holding ArrayData::what_cells_hold(int depth) {
     return holding;
 }
 
+// A mere box lets go as releasing it would: freed with its last holder, or tested when its last pin goes.
+[[gnu::always_inline]] inline void ArrayData::let_go_of_box(Object* box) {
+    if (--box->uses > 0) return;
+    if (box->pins == 0) {
+        free_block(box);
+    } else {
+        box->marks |= Object::kTestPutOff;
+    }
+}
+
+// Releases the cells from the first, in their order, as long as each holds a number or a mere box, whose
+// release nobody can notice whenever it comes; answers how many it released.
+size_t ArrayData::let_go_of_leading_boxes() {
+    const std::span<Cell> all = cells();
+    size_t released = 0;
+    for (const Cell& cell : all) {
+        if (cell.is_boxed()) {
+            Object* element = cell.boxed();
+            if (!is_mere_box(element)) break;
+            let_go_of_box(element);
+        }
+        ++released;
+    }
+    return released;
+}
+
+// The cells after those that let_go_of_leading_boxes() released, moved to the front, so that a death that
+// takes the general road finds the Array as it would have been while its release went on in order; they
+// are let go here where that goes unobserved.
+bool ArrayData::let_go_of_the_rest(size_t released) {
+    std::copy(cells_ + released, cells_ + size_, cells_);
+    size_ -= released;
+    const Holding holding = what_cells_hold(kLevelsSeen);
+    if (holding == Holding::Observed) return false;
+    if (holding == Holding::Unobserved) let_go_of_elements();
+    return true;
+}
+
 // What what_cells_hold() found to let go unobserved lets go here, as releasing it would let go of it: a
 // box that nobody else holds is freed, and so is an Array, after its own elements. Nothing here runs a
 // script, so the cells stay as they are while they are released.
