@@ -194,15 +194,27 @@ Name fini_name() {
     return name;
 }
 
-// What a script's "fini" raises stops nothing; it is shown and counted as uncaught.
-Error run_script_fini(const Found& fini, Value& self) {
-    if (!runtime.parser) {
-        Error error;
-        ZAV_TRY(with_own_parser([&] { error = run_script_fini(fini, self); }));
-        return error;
-    }
+// A "fini" that makes an object whose "fini" makes another, and so on, recurses until the stack guard stops
+// it. Each level that it unwinds to would make and drop more such objects, each starting the recursion
+// again, and so would each of them that is left for a sweep. So once the guard is met in a "fini" that
+// another one set off, the objects made since the outermost "fini" began die without their script "fini",
+// while it unwinds and, those that it leaves for a sweep or puts off, later too.
+int nested_script_finis = 0;
+uint64_t last_serial_before_finis = 0;
+bool finis_cut_short = false;
+
+// What a script's "fini" raises stops nothing; it is shown and counted as uncaught. In a "fini" that another
+// one set off, meeting the stack guard cuts the recursion short, and what the "fini" then raises is the
+// recursion's failure, which is shown once it has unwound.
+Error run_fini_of(const Found& fini, Value& self) {
     if (stack_exhausted()) {
-        report(too_deep());
+        Error refused = too_deep();
+        if (nested_script_finis == 0) {
+            report(refused);
+        } else {
+            refused.clear();
+            finis_cut_short = true;
+        }
         return {};
     }
 
@@ -211,10 +223,49 @@ Error run_script_fini(const Found& fini, Value& self) {
     const bool is_new = self.object()->serial > last_serial_before_deletions;
     const Override count(nested_deletions, is_new ? 0 : nested_deletions);
     const Override began(last_serial_before_deletions, last_serial_before_deletions);
+    const Override nested(nested_script_finis, nested_script_finis + 1);
+    const uint64_t failures_before = runtime.too_deep_failures;
     Value result;
-    ZAV_TRY(run_method(fini, fini_name(), self, {}, result));
+    Error error = run_method(fini, fini_name(), self, {}, result);
+    if (nested_script_finis > 1 && runtime.too_deep_failures != failures_before) {
+        finis_cut_short = true;
+        error.clear();
+        return {};
+    }
+    ZAV_TRY(error);
     if (result.is_raised()) show_uncaught(result);
     return {};
+}
+
+// The objects that a recursion cut short leaves for a sweep, or whose deletion it put off, are its own. It
+// tells of its failure once, when it has unwound.
+[[gnu::cold]] void end_cut_short_recursion() {
+    for (const std::vector<Object*>* list : {&unheld, &postponed}) {
+        for (Object* object : *list) {
+            if (object->serial > last_serial_before_finis) object->marks |= Object::kFinalised;
+        }
+    }
+    finis_cut_short = false;
+    Value failure = Value::fatal(too_deep());
+    show_uncaught(failure);
+}
+
+Error run_script_fini(const Found& fini, Value& self) {
+    if (!runtime.parser) {
+        Error error;
+        ZAV_TRY(with_own_parser([&] { error = run_script_fini(fini, self); }));
+        return error;
+    }
+    if (nested_script_finis > 0) {
+        if (finis_cut_short && self.object()->serial > last_serial_before_finis) return {};
+        return run_fini_of(fini, self);
+    }
+    last_serial_before_finis = heap.last_serial;
+    Error error = run_fini_of(fini, self);
+    if (finis_cut_short) [[unlikely]] {
+        end_cut_short_recursion();
+    }
+    return error;
 }
 
 enum class Finis { All, OfScripts };

@@ -34,6 +34,7 @@ void set_parser(zav_parser_t* parser) {
 }  // namespace
 
 Error too_deep() {
+    ++runtime.too_deep_failures;
     return fail(ZavInternalEC, "Nesting is too deep.");
 }
 

@@ -31,6 +31,9 @@ struct Runtime {
     uint64_t deaths_while_held = 0;
 
     uintptr_t stack_limit = 0;
+
+    // Counts the failures of the stack guard, so that a recursion can tell that it met the guard somewhere.
+    uint64_t too_deep_failures = 0;
 };
 
 inline constinit Runtime runtime;
