@@ -720,6 +720,16 @@ public:
     Value evaluate(Parser& parser) override { return run(parser, true); }
     bool perform(Parser& parser, Value& leaving) override { return leaves(run(parser, false), leaving); }
 
+    // `p.x = i` before `i += 1`: after the value come the reading of a local receiver other than i, which
+    // runs nothing, and the writer, which sees no variable of a scope that no closure holds (as for the
+    // arguments of a call), so the value's reading of i may be its last.
+    void place_before_replacing(Name local, bool) override {
+        if (receiver_->shape == Shape::Local &&
+            static_cast<Read<LocalPlace>*>(receiver_)->place().name() != local) {
+            value_->place_before_replacing(local, false);
+        }
+    }
+
 private:
     Value run(Parser& parser, bool wanted) {
         Value value = evaluate_or_nil(value_, parser);
