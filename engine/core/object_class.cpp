@@ -8,14 +8,16 @@
 #include <zavxx/text.hpp>
 
 #include "engine/core/model.hpp"
+#include "engine/core/package.hpp"
 #include "engine/dispatch/lookup.hpp"
 
 namespace zav {
-namespace {
 
-Error do_nothing(Call&) {
+Error init_object(Call&) {
     return {};
 }
+
+namespace {
 
 Error release_contents(Call& call) {
     obj_deldata_func(call.self().object());
@@ -172,7 +174,7 @@ Error argstest(Call& call) {
 }
 
 constexpr Method kMethods[] = {
-    {"init", do_nothing, kLifecycle},
+    {"init", init_object, kLifecycle},
     {"fini", release_contents, kLifecycle},
     {"class", class_of},
     {"to_s", describe},

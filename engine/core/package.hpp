@@ -74,6 +74,9 @@ Result<Value> new_class(const char* name, zavkl_obj_t* superclass, zavkl_obj_t* 
 // The built-in "new" of classes. Where it would run a script's "init", the evaluator may do its work.
 Error new_instance(Call& call);
 
+// Object's own "init", which does nothing, whatever it is given.
+Error init_object(Call& call);
+
 // Null also for an object that is no class.
 Object* superclass_of(Object* klass);
 

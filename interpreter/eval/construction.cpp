@@ -47,6 +47,9 @@ public:
             receiver.make_single();
         }
         const KnownInit& known = known_init(receiver);
+        if (known.bare && arguments_.items.empty() && runtime.shortcuts && !stack_exhausted()) {
+            return made_bare(receiver.object());
+        }
         // Such a call of such an "init" could go the direct way, as it may while the shortcuts hold and the
         // stack has room.
         if (known.at_once && runtime.shortcuts && !stack_exhausted() &&
@@ -70,6 +73,7 @@ private:
         uint64_t epoch = 0;
         Found init;
         bool at_once = false;
+        bool bare = false;  // "new" is the built-in one and "init" Object's own, which does nothing
     };
 
     [[gnu::always_inline]] const KnownInit& known_init(Value& receiver) {
@@ -82,11 +86,23 @@ private:
     }
 
     [[gnu::noinline]] const KnownInit& learn_init(Value& receiver) {
-        const Found init = script_init(receiver, message_.find(key_of(receiver)));
+        const Found method = message_.find(key_of(receiver));
+        const Found init = script_init(receiver, method);
         Object* object = receiver.kind() == Kind::Object ? receiver.object() : nullptr;
         const bool at_once = init.function && told_for(*init.function->script).given_in_order;
-        known_ = {object, object ? object->klass : nullptr, runtime.epoch, init, at_once};
+        const bool bare = is_built_in_new(method, receiver) && !init.function &&
+                          lifecycle_of(object).init.function &&
+                          lifecycle_of(object).init.function->builtin == init_object;
+        known_ = {object, object ? object->klass : nullptr, runtime.epoch, init, at_once, bare};
         return known_;
+    }
+
+    // `P.new()` where "init" is Object's own: the object as instantiate() makes it, without the call of an
+    // "init" that does nothing and the list of no arguments. No code runs, so nothing can tell.
+    [[gnu::noinline]] static Value made_bare(Object* klass) {
+        Value instance = allocate_instance(klass);
+        initialised(klass, instance.object());
+        return instance;
     }
 
     // The "init" that the built-in "new" would run, if it is a script's; else nothing.
