@@ -183,6 +183,9 @@ public:
             if constexpr (std::is_same_v<P, LocalPlace>) {
                 if (source_ == Source::Local) return assign_local(parser, leaving);
             }
+            if constexpr (std::is_same_v<P, InstancePlace>) {
+                if (source_ == Source::Other) return assign_to_field(parser, leaving);
+            }
             if (source_ != Source::Other) return share_or_assign(parser, leaving);
         }
         return assign_and_leave(parser, leaving);
@@ -227,6 +230,19 @@ private:
 
     [[gnu::noinline]] bool assign_and_leave(Parser& parser, Value& leaving) {
         return leaves(assign_and_drop(parser), leaving);
+    }
+
+    // `@x = value` of any other kind, as in `@left = Node.new(key)`: the value goes into the field where it
+    // lies at its hint or is added at the end, as resolve() finds it, without the Value for a failure that
+    // such a field cannot give. A field that C code watches, and anything else, is stored the general way.
+    [[gnu::noinline]] bool assign_to_field(Parser& parser, Value& leaving) {
+        Value value = evaluate_or_nil(value_, parser);
+        Entry* entry = can_hand_over(value) ? place_.find_or_add_at_hint(parser) : nullptr;
+        if (!entry || entry->variable) [[unlikely]] {
+            return leaves(store_evaluated(parser, std::move(value)), leaving);
+        }
+        std::exchange(entry->cell, Cell::take(std::move(value))).release();
+        return false;
     }
 
     static Source source_of(const Node& value) {
@@ -297,7 +313,10 @@ private:
     }
 
     [[gnu::noinline]] Value assign_and_drop(Parser& parser) {
-        Value value = evaluate_or_nil(value_, parser);
+        return store_evaluated(parser, evaluate_or_nil(value_, parser));
+    }
+
+    Value store_evaluated(Parser& parser, Value value) {
         if (!can_hand_over(value)) [[unlikely]] {
             return assign_and_keep(parser, std::move(value));
         }
