@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/objects/name.hpp"
@@ -193,11 +195,20 @@ public:
         return storage->entries();
     }
     // The same for entries that are made already, empty and named, in a table that is still empty: a fresh
-    // scope, whose header need not be read first.
+    // scope, whose header need not be read first. Most functions have a few formals, whose entries are
+    // copied as a block of a known size rather than one by one.
     [[gnu::always_inline]] Entry* add_copies_to_empty(std::span<const Entry> entries, uint64_t name_bits) {
         Storage* storage = storage_;
         Entry* entry = storage->entries();
-        for (const Entry& copied : entries) *entry++ = copied;
+        switch (entries.size()) {
+            case 0: break;
+            case 1: copy_entries<1>(entry, entries.data()); break;
+            case 2: copy_entries<2>(entry, entries.data()); break;
+            case 3: copy_entries<3>(entry, entries.data()); break;
+            case 4: copy_entries<4>(entry, entries.data()); break;
+            default:
+                for (const Entry& copied : entries) *entry++ = copied;
+        }
         storage->name_bits = name_bits;
         storage->end = static_cast<uint32_t>(entries.size());
         return storage->entries();
@@ -264,6 +275,12 @@ private:
     Entry& append(Name name, Cell cell) {
         storage_->name_bits |= name->bit;
         return storage_->entries()[storage_->end++] = {name, cell, nullptr};
+    }
+
+    template <size_t kCount>
+    [[gnu::always_inline]] static void copy_entries(Entry* to, const Entry* from) {
+        static_assert(std::is_trivially_copyable_v<Entry>);
+        std::memcpy(static_cast<void*>(to), from, kCount * sizeof(Entry));
     }
 
     Entry* search(Name name) const;
