@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "classes/numbers/exact.hpp"
 #include "engine/objects/heap.hpp"
 #include "engine/objects/variable.hpp"
 #include "interpreter/eval/access.hpp"
@@ -363,7 +364,7 @@ public:
         return leaves(update_and_drop(parser), leaving);
     }
 
-private:
+protected:
     // The variable, or null when it has to be done the general way.
     [[gnu::always_inline]] Entry* update_in_place(Parser& parser, Glimpse operand) {
         Entry* entry = place_.find(parser).entry;
@@ -427,7 +428,42 @@ public:
             const Glimpse result = entry ? calculate<kOp>(entry->cell.glimpse(), operand) : Glimpse{};
             if (result.kind != Kind::None && store_number(entry, result)) return false;
         }
+        if constexpr (kOp == AST_TYPE_PLUS || kOp == AST_TYPE_MINUS || kOp == AST_TYPE_MULT ||
+                      kOp == AST_TYPE_DIV) {
+            return update_exactly(parser, leaving);
+        }
         return this->update_and_leave(parser, leaving);
+    }
+
+private:
+    static constexpr zav::Operator kExact = kOp == AST_TYPE_PLUS    ? zav::Operator::Add
+                                            : kOp == AST_TYPE_MINUS ? zav::Operator::Subtract
+                                            : kOp == AST_TYPE_MULT  ? zav::Operator::Multiply
+                                                                    : zav::Operator::Divide;
+
+    // `f *= i` where f holds a BigInteger, or an Integer that the result leaves 64 bits: the variable is
+    // found once, after the operand, and the operator's own function of exact.hpp gives the result, into
+    // the BigInteger itself where only the variable holds it (as it is about to hold the result instead).
+    // That is what the operator's method gives, and the store is the general road's. Anything else (a
+    // variable that C code watches, another receiver, an operand that the function leaves to the method)
+    // takes the general road with the operand as it was evaluated.
+    [[gnu::noinline]] bool update_exactly(Parser& parser, Value& leaving) {
+        Value operand = this->operator_.operand(parser, value_);
+        if (!operand.flow() && this->update_in_place(parser, operand.glimpse())) return false;
+        Entry* entry = runtime.shortcuts && !operand.flow() ? place_.find(parser).entry : nullptr;
+        const Glimpse held = entry && !entry->variable ? entry->cell.glimpse() : Glimpse{};
+        if (held.kind == Kind::Integer ||
+            (held.kind == Kind::Object && held.object()->inline_type == ZAV_DTYPE_BIGINTEGER)) {
+            Value current = held.kind == Kind::Integer ? Value::unboxed(held) : entry->cell.get();
+            if (Value result = exact_arithmetic<kExact>(current, operand, held.kind == Kind::Object);
+                !result.is_nothing()) {
+                if (held.kind == Kind::Integer || result.kind() != Kind::Object ||
+                    result.object() != held.object())
+                    std::exchange(entry->cell, Cell::take(std::move(result))).release();
+                return false;
+            }
+        }
+        return this->leaves(this->update(parser, std::move(operand)), leaving);
     }
 };
 
