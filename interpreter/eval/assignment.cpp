@@ -166,7 +166,7 @@ public:
                 // A truth or nil that is new goes in as a number does.
                 const Glimpse number = literal_.kind != Kind::None ? literal_ : value_->glimpse(parser);
                 if (number.kind == Kind::None || number.kind > Kind::Float) [[unlikely]] {
-                    return assign_and_leave(parser, leaving);
+                    return assign_calculated(parser, leaving);
                 }
                 Entry* entry = place_at_hint(parser);
                 if (entry && !entry->variable) [[likely]] {
@@ -227,6 +227,13 @@ private:
 
     [[gnu::noinline]] bool share_or_assign(Parser& parser, Value& leaving) {
         return !shared_without_value(parser) && assign_and_leave(parser, leaving);
+    }
+
+    // A calculation that gave an object, as `t = a + b` between BigIntegers or Strings does, is not
+    // glimpsed first from then on, as that glimpse would mostly give up: it is evaluated as any other
+    // value, which still gives a new number without a box.
+    [[gnu::noinline]] bool assign_calculated(Parser& parser, Value& leaving) {
+        return leaves(assign_and_drop<true>(parser), leaving);
     }
 
     [[gnu::noinline]] bool assign_and_leave(Parser& parser, Value& leaving) {
@@ -313,8 +320,14 @@ private:
         return true;
     }
 
+    // With kCalculated, for a value that makes numbers, whose glimpse gave up (assign_calculated).
+    template <bool kCalculated = false>
     [[gnu::noinline]] Value assign_and_drop(Parser& parser) {
-        return store_evaluated(parser, evaluate_or_nil(value_, parser));
+        Value value = evaluate_or_nil(value_, parser);
+        if constexpr (kCalculated) {
+            if (value.kind() == Kind::Object) source_ = Source::Other;
+        }
+        return store_evaluated(parser, std::move(value));
     }
 
     Value store_evaluated(Parser& parser, Value value) {
