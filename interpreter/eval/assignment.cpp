@@ -330,7 +330,7 @@ private:
         return store_evaluated(parser, std::move(value));
     }
 
-    Value store_evaluated(Parser& parser, Value value) {
+    [[gnu::always_inline]] Value store_evaluated(Parser& parser, Value value) {
         if (!can_hand_over(value)) [[unlikely]] {
             return assign_and_keep(parser, std::move(value));
         }
