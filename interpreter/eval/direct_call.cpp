@@ -40,13 +40,12 @@ const DirectCall::Plan* DirectCall::plan_anew(const Script& script, const Expres
     Plan& made = plans_[next_];
     next_ = (next_ + 1) % kPlans;
     made = plan(script, arguments);
-    return made.possible ? &made : counted(made, script, arguments);
+    return made.possible ? &made : counted(made, arguments);
 }
 
 // A call whose items are local variables and literals, and whose spreads are of Arrays in local variables,
 // evaluates without running any script; so the Arrays' sizes now are those that the call will spread.
-const DirectCall::Plan* DirectCall::counted(const Plan& plan, const Script& script,
-                                            const ExpressionList& arguments) {
+const DirectCall::Plan* DirectCall::counted(const Plan& plan, const ExpressionList& arguments) {
     if (!plan.gathers || !runtime.parser) return nullptr;
     size_t count = 0;
     for (const ExpressionList::Item& item : arguments.items) {
@@ -56,10 +55,7 @@ const DirectCall::Plan* DirectCall::counted(const Plan& plan, const Script& scri
         if (!values) return nullptr;
         count += *values;
     }
-    const std::vector<Formal>& formals = script.routine->formals;
-    const size_t required =
-        std::ranges::count(formals.begin(), formals.begin() + plan.normal, false, &Formal::has_default);
-    return count >= required && (plan.rest != kNoRest || count <= plan.normal) ? &plan : nullptr;
+    return count >= plan.required && (plan.rest != kNoRest || count <= plan.normal) ? &plan : nullptr;
 }
 
 DirectCall::Plan DirectCall::plan(const Script& script, const ExpressionList& arguments) {
@@ -122,6 +118,7 @@ DirectCall::Plan DirectCall::plan_gathering(const Script& script, const Expressi
         }
     }
     plan.normal = static_cast<uint8_t>(script.normal_count);
+    plan.required = static_cast<uint8_t>(required);
 
     size_t fixed = 0;
     bool spreads = false;
@@ -202,16 +199,18 @@ private:
     RestCells rest_;
 };
 
-// The rest Array, which takes over the holds of the cells; on an error they keep them. With the shortcuts
-// off (an argument may have turned them off) it is made as the general rules make it.
-Result<Value> make_rest(std::span<Cell> cells) {
-    if (runtime.shortcuts) [[likely]] {
-        return make_array_taking(cells);
-    }
+// The rest Array as the general rules make it, for a bind during which an argument turned the shortcuts off.
+[[gnu::noinline]] Result<Value> make_rest_generally(std::span<Cell> cells) {
     std::vector<Value> values;
     values.reserve(cells.size());
     for (Cell& cell : cells) values.push_back(take_back(cell));
     return make_array(values);
+}
+
+// The rest Array, which takes over the holds of the cells; on an error they keep them. In line: a call of
+// its own would cost each gathering call a frame.
+[[gnu::always_inline]] inline Result<Value> make_rest(std::span<Cell> cells) {
+    return runtime.shortcuts ? make_array_taking(cells) : make_rest_generally(cells);
 }
 
 // The arguments are evaluated in order, a labelled one into its formal, the positional ones and the values
@@ -223,8 +222,8 @@ Value DirectCall::bind_gathering(Parser& parser, const ExpressionList& arguments
     const Plan plan = given;  // an argument may run this same site for another function
     Positional positional(formals, plan.normal);
     uint64_t places = plan.places;
+    Value failure;  // stays nothing until an argument raises, which ends the loop
     for (const ExpressionList::Item& item : arguments.items) {
-        Value failure;
         if (item.is_splat) {
             const auto add = [&](Cell cell) { positional.next() = cell; };
             if (!arguments.spread_into(parser, item, add, failure)) [[unlikely]] {

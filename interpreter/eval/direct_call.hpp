@@ -35,6 +35,7 @@ public:
         // to fit beforehand (see counted).
         bool gathers = false;
         uint8_t normal = 0;      // the normal formals, which come first
+        uint8_t required = 0;    // those of them without a default, for a plan that gathers
         uint8_t rest = kNoRest;  // the rest formal's place
         // Whether the routine may tell the call's value at a glance (Routine::glance): a call without
         // arguments of a routine that glances, until the routine once could not tell.
@@ -48,7 +49,7 @@ public:
         if (function->script->routine->serial != last.routine) [[unlikely]] {
             return plan_among_others(*function->script, arguments);
         }
-        return last.possible ? &last : counted(last, *function->script, arguments);
+        return last.possible ? &last : counted(last, arguments);
     }
 
     // After a glance that could not tell: this site makes the call from now on.
@@ -197,14 +198,13 @@ private:
                                                          const ExpressionList& arguments) {
         const uint64_t routine = script.routine->serial;
         for (const Plan& other : std::span(plans_).subspan<1>()) {
-            if (other.routine == routine) return other.possible ? &other : counted(other, script, arguments);
+            if (other.routine == routine) return other.possible ? &other : counted(other, arguments);
         }
         return plan_anew(script, arguments);
     }
     // Makes the plan for a routine that none of the plans is for, in place of the oldest.
     [[gnu::noinline]] const Plan* plan_anew(const Script& script, const ExpressionList& arguments);
-    [[gnu::noinline]] static const Plan* counted(const Plan& plan, const Script& script,
-                                                 const ExpressionList& arguments);
+    [[gnu::noinline]] static const Plan* counted(const Plan& plan, const ExpressionList& arguments);
     static Plan plan(const Script& script, const ExpressionList& arguments);
     // Gives the argument the formal at `place`; false where there is no such formal, or it has one already.
     static bool take_place(Plan& plan, size_t place, size_t formal_count, int& shift);

@@ -59,23 +59,22 @@ public:
     Value evaluate(Parser& parser) override {
         if (!well_formed_)
             return raise(ZavArgumentErrorClass, "Incorrect type of function argument", {}, parser);
+        // Without defaults, every Func of the block shares one script, made with the first.
+        if (script_without_defaults_)
+            return or_raise(make_func({.script = script_without_defaults_}), at_, parser);
         Value func = or_raise(make_func({}), at_, parser);
         if (func.is_raised()) return func;
         if (body_) routine_ = Counted<Routine>(new CompiledRoutine(body_, formals_));
 
-        Counted<Script> script = script_without_defaults_;
-        if (!script) {
-            const Override defining(parser.defining_func, func.object());
-            std::vector<Held> values;
-            for (size_t i = 0; i < formals_.size(); ++i) {
-                Value value = defaults_[i]->evaluate(parser);
-                if (value.is_raised()) return value;
-                values.emplace_back(formals_[i].has_default ? value.object() : nullptr);
-            }
-            script = Counted(new Script(routine_, std::move(values)));
-            if (!body_ && std::ranges::none_of(formals_, &Formal::has_default))
-                script_without_defaults_ = script;
+        const Override defining(parser.defining_func, func.object());
+        std::vector<Held> values;
+        for (size_t i = 0; i < formals_.size(); ++i) {
+            Value value = defaults_[i]->evaluate(parser);
+            if (value.is_raised()) return value;
+            values.emplace_back(formals_[i].has_default ? value.object() : nullptr);
         }
+        Counted<Script> script(new Script(routine_, std::move(values)));
+        if (!body_ && std::ranges::none_of(formals_, &Formal::has_default)) script_without_defaults_ = script;
         func.as<Func>()->script = std::move(script);
         return func;
     }
