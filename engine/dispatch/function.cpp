@@ -225,7 +225,10 @@ bool Function::let_go_unobserved() {
             if (!scope_lets_go_unobserved(static_cast<const Object*>(node->data))) return false;
         }
     }
-    reset_data(*this);
+    // Emptied as a reset would empty it, in the same order, without making a new Function to put in its
+    // place: nothing that the releases run can look at the Func.
+    captured = {};
+    script = {};
     return true;
 }
 
