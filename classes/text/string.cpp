@@ -338,7 +338,8 @@ size_t StringData::characters() const {
     // The same String asked again, unchanged, as a loop asks it, is answered without a look at its bytes.
     if (last_count.string == this && last_count.bytes == record_.length) return last_count.characters;
     if (last_count.string != this || last_count.bytes > record_.length) last_count = {this, 0, 0};
-    last_count.characters += zavkl_str_utf8_len(record_.buf + last_count.bytes);
+    last_count.characters +=
+        zavkl_str_utf8_count(record_.buf + last_count.bytes, record_.length - last_count.bytes);
     last_count.bytes = record_.length;
     return last_count.characters;
 }

@@ -67,6 +67,36 @@ size_t zavkl_str_utf8_len(const char* text) {
     return bytes.size() - continuations - std::ranges::count_if(rest, is_utf8_continuation);
 }
 
+// The same for a text whose size is known, up to a zero byte among it, as where a C string would end.
+// Mostly the text is ASCII: where each of its words has no byte with the top bit set and none that is zero,
+// every byte is a character. The last word overlaps the one before it, so nothing is read past the text.
+size_t zavkl_str_utf8_count(const char* text, size_t size) {
+    constexpr uint64_t kTopBits = 0x8080808080808080;
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    const auto is_plain = [](uint64_t word) { return (((word - kOnes) | word) & kTopBits) == 0; };
+    const auto word_at = [](const char* bytes) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    };
+    if (size >= sizeof(uint64_t)) {
+        bool plain = true;
+        for (size_t at = 0; plain && at + sizeof(uint64_t) < size; at += sizeof(uint64_t))
+            plain = is_plain(word_at(text + at));
+        if (plain && is_plain(word_at(text + size - sizeof(uint64_t)))) return size;
+    }
+    const auto has_zero = [](uint64_t word) { return ((word - kOnes) & ~word & kTopBits) != 0; };
+    size_t at = 0;
+    size_t continuations = 0;
+    for (; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t)) {
+        const uint64_t word = word_at(text + at);
+        if (has_zero(word)) break;
+        continuations += ((word & ~(word << 1) & kTopBits) >> 7) * kOnes >> 56;
+    }
+    for (; at < size && text[at] != '\0'; ++at) continuations += is_utf8_continuation(text[at]);
+    return at - continuations;
+}
+
 int zavkl_str_stricmp(const char* a, const char* b) {
     for (; *a && folded(*a) == folded(*b); ++a) ++b;
     return folded(*a) - folded(*b);

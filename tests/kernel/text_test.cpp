@@ -3,6 +3,7 @@
 #include <zavkl/str.h>
 #include <zavkl/util.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <numeric>
 #include <span>
@@ -92,6 +93,15 @@ TEST(Strings, CopiesComparesAndEdits) {
     for (int byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
     for (size_t start = 0; start < 9; ++start)  // the 64 continuation bytes at each place in a word
         EXPECT_EQ(zavkl_str_utf8_len(every_byte.c_str() + start), 255 - start - 64);
+    // Each size, from the bytes below 0x80 on, and a zero in a whole word and in the last one.
+    for (size_t size = 0; size <= every_byte.size(); ++size) {
+        const size_t continuations = size > 127 ? std::min<size_t>(size - 127, 64) : 0;
+        EXPECT_EQ(zavkl_str_utf8_count(every_byte.c_str(), size), size - continuations);
+    }
+    EXPECT_EQ(zavkl_str_utf8_count("ab\0cdefghij", 12), 2u);
+    EXPECT_EQ(zavkl_str_utf8_count("abcdefgh\xC3\xA9\0x", 12), 9u);
+    EXPECT_EQ(zavkl_str_utf8_count("abcdefghij\0l", 12), 10u);
+    EXPECT_EQ(zavkl_str_utf8_count("abcdefghijkl", 12), 12u);
 
     EXPECT_STREQ(Malloced<char>(zavkl_str_replace("a.b.c", ".", "")).get(), "ab.c");
     EXPECT_STREQ(Malloced<char>(zavkl_str_replace_all("aaa", "a", "aa")).get(), "aaaaaa");
