@@ -370,7 +370,13 @@ Location location_of(const char* file, uint32_t line, uint32_t first_column = 0,
 
 }  // namespace
 
+// Where no "init" of a script runs to make the instance, nothing can change the text meanwhile, so it is
+// copied once, into its place. Otherwise it is copied before that "init" runs.
 Result<Value> make_exception(zavkl_obj_t* klass, std::string_view message) {
+    if (Value exception = with_builtin_init(klass); !exception.is_nothing()) {
+        if (!message.empty()) exception.as<Exception>()->message.emplace(message);
+        return exception;
+    }
     return make_exception(klass, std::string(message));
 }
 

@@ -186,16 +186,21 @@ Result<Value> exception_to_raise(Arguments arguments) {
         return failf(ZavNumArgIncorrectEC, "Incorrect number of arguments: %d",
                      static_cast<int>(arguments.size()));
     }
+    // The message is read where it lies: make_exception() copies it before anything can change it.
+    const auto message = [&](size_t index, const char* complaint) -> Result<std::string_view> {
+        Value& text = arguments[index].value;
+        if (!text.has_data(ZAV_DTYPE_STRING)) return fail(ZavArgTypeIncorrectEC, complaint);
+        return text_of(text);
+    };
     Object* klass = arguments[0].value.as<Class>() ? arguments[0].value.object() : nullptr;
     if (arguments.size() == 1) {
         if (klass) return make_exception(klass, std::string());
-        return make_exception(
-            ZavRuntimeErrorClass,
-            ZAV_TRY(string_argument(arguments, 0, "Expecting class or string as input parameter.")));
+        return make_exception(ZavRuntimeErrorClass,
+                              ZAV_TRY(message(0, "Expecting class or string as input parameter.")));
     }
     constexpr const char* kExpectingBoth = "Expecting class and string as input parameters.";
     if (!klass) return fail(ZavArgTypeIncorrectEC, kExpectingBoth);
-    return make_exception(klass, ZAV_TRY(string_argument(arguments, 1, kExpectingBoth)));
+    return make_exception(klass, ZAV_TRY(message(1, kExpectingBoth)));
 }
 
 bool is_raise(const Function* function) {
