@@ -184,13 +184,14 @@ struct zav_exc_t {
         spare.swap(*message);
     }
 
-    // An exception usually leaves a few calls before it is rescued, so its backtrace grows once.
-    void add(BacktraceEntry entry) {
+    // An exception usually leaves a few calls before it is rescued, so its backtrace grows once. The place
+    // is made in its entry.
+    void add(const Location& location, Name function) {
         if (backtrace.capacity() == 0) {
             backtrace.swap(spare_backtrace.room);
             if (backtrace.capacity() == 0) backtrace.reserve(kUsualDepth);
         }
-        backtrace.push_back(std::move(entry));
+        backtrace.emplace_back(Place{location, function});
     }
 };
 
@@ -404,7 +405,7 @@ void set_location(Object* exception, const Location& location, const char* funct
 }
 
 void add_backtrace(Object* exception, const Location& location, const char* function) {
-    if (auto* data = data_of<Exception>(exception)) data->add(Place{location, intern_if_given(function)});
+    if (auto* data = data_of<Exception>(exception)) data->add(location, intern_if_given(function));
 }
 
 Error print_exception(Value& exception) {
