@@ -320,8 +320,9 @@ Value with_exception_data(Value instance) {
 }
 
 // An instance of a class whose "init" is Exception's own, which does no more than attach the data: made so
-// here, without the call. Nothing where another "init" has to run.
-Value with_builtin_init(zavkl_obj_t* klass) {
+// here, without the call. Nothing where another "init" has to run. In line in both callers, so that the
+// failures of native methods, which come through new_exception() alone, pay for no call.
+[[gnu::always_inline]] inline Value with_builtin_init(zavkl_obj_t* klass) {
     if (!runtime.shortcuts || !living(as_object(klass))) return {};
     const Found& found = lifecycle_of(as_object(klass)).init;
     if (!found.function || found.function->builtin != init<Exception>) return {};
