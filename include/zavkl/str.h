@@ -43,8 +43,6 @@ uint32_t zavkl_str_len(const char* text);
 size_t zavkl_str_utf8_len(const char* text);
 /* The same for the first `size` bytes, or up to a zero among them. */
 size_t zavkl_str_utf8_count(const char* text, size_t size);
-/* The same for the first `size` bytes, which may hold a zero. */
-size_t zavkl_str_utf8_count(const char* text, size_t size);
 
 /* Compares with A to Z folded to lower case. Bytes are signed: 0x80 to 0xFF sort below ASCII. */
 int zavkl_str_stricmp(const char* a, const char* b);
