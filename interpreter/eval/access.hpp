@@ -23,17 +23,10 @@ public:
 
     // The element, if it lies in a built-in container and can be found without any effect.
     // For writing, nobody may be watching the container.
+    // A container that is itself an element among leaves or a variable of self, as in `b[k][j]` or
+    // `@cells[i]`, is read in place rather than through a call of its node.
     template <bool kForWriting = false>
-    [[gnu::always_inline]] Element find(Parser& parser) const {
-        const Glimpse container = look(receiver, parser);
-        if (container.kind != Kind::Object || (kForWriting && container.object()->extras)) return {};
-        const Glimpse row = look(row_, parser);
-        if (row.kind != Kind::Integer) return {};
-        if (!column_) return element_at(container.object(), row.integer());
-        const Glimpse column = look(column_, parser);
-        return column.kind == Kind::Integer ? element_at(container.object(), row.integer(), column.integer())
-                                            : Element{};
-    }
+    [[gnu::always_inline]] Element find(Parser& parser) const;
 
     // Whether the container and its one index are local variables or literals.
     bool of_leaves() const { return is_leaf(receiver) && row_ && !column_ && is_leaf(row_); }
@@ -145,6 +138,31 @@ public:
         return index->Index::glimpse(parser);
     }
     return look(node, parser);
+}
+
+// look() for a container, which also reads a variable of self and an element among leaves in place. A local
+// variable, the usual container, is asked about first.
+[[gnu::always_inline]] inline Glimpse look_at_container(Node* node, Parser& parser) {
+    if (node->shape == Node::Shape::Local) return static_cast<Read<LocalPlace>*>(node)->glimpse(parser);
+    if (node->shape == Node::Shape::Field) return static_cast<Read<InstancePlace>*>(node)->glimpse(parser);
+    if (node->shape == Node::Shape::Element) {
+        auto* index = static_cast<ElementAmongLeaves*>(node);
+        if (const Glimpse element = index->find(parser).glimpse(); element.kind != Kind::None) return element;
+        return index->Index::glimpse(parser);
+    }
+    return node->glimpse(parser);
+}
+
+template <bool kForWriting>
+[[gnu::always_inline]] inline Element Subscript::find(Parser& parser) const {
+    const Glimpse container = look_at_container(receiver, parser);
+    if (container.kind != Kind::Object || (kForWriting && container.object()->extras)) return {};
+    const Glimpse row = look(row_, parser);
+    if (row.kind != Kind::Integer) return {};
+    if (!column_) return element_at(container.object(), row.integer());
+    const Glimpse column = look(column_, parser);
+    return column.kind == Kind::Integer ? element_at(container.object(), row.integer(), column.integer())
+                                        : Element{};
 }
 
 // The element that evaluated indices pick in a built-in container, under the same conditions as

@@ -567,7 +567,8 @@ public:
     // `array[index] = literal` among local variables, as in a sieve, is done without a call, and so is
     // `a[i] = b[j]` where the element holds an object; the rest out of line, so that the registers it needs
     // are saved for it alone. A new number, as `a[k] = a[j] + 1` makes, is glimpsed and stored here too,
-    // without the roads for shared objects in between.
+    // without the roads for shared objects in between, and so is a literal or a new number at an index that
+    // has to be calculated, as in `d[row + c] = true`.
     bool perform(Parser& parser, Value& leaving) override {
         if (source_ == Source::Literal && runtime.shortcuts) {
             const Glimpse literal = static_cast<Constant*>(value_)->glimpse(parser);
@@ -575,6 +576,7 @@ public:
             return perform_generally(parser, leaving);
         }
         if (source_ == Source::Calculation) return perform_calculation(parser, leaving);
+        if (source_ == Source::Other) return perform_generally(parser, leaving);
         return perform_otherwise(parser, leaving);
     }
 
@@ -627,6 +629,7 @@ private:
         return perform_evaluated(parser, leaving);
     }
 
+    // For a Local or an Element.
     [[gnu::noinline]] bool perform_otherwise(Parser& parser, Value& leaving) {
         if (source_ == Source::Element && runtime.shortcuts) {
             Object* held = element_among_leaves(value_, parser).held();
@@ -636,9 +639,7 @@ private:
     }
 
     [[gnu::noinline]] bool perform_shared(Parser& parser, Value& leaving) {
-        if ((source_ == Source::Local || source_ == Source::Element) && runtime.shortcuts &&
-            stored_shared(parser))
-            return false;
+        if (runtime.shortcuts && stored_shared(parser)) return false;
         return perform_generally(parser, leaving);
     }
 
