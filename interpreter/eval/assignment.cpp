@@ -577,6 +577,7 @@ public:
         }
         if (source_ == Source::Calculation) return perform_calculation(parser, leaving);
         if (source_ == Source::Other) return perform_generally(parser, leaving);
+        if (source_ == Source::Placed) return perform_placed(parser, leaving);
         return perform_otherwise(parser, leaving);
     }
 
@@ -590,11 +591,12 @@ public:
 
 private:
     // What the right side is where the element lies among leaves, for a store without a call. A
-    // Calculation is one whose glimpse shows a new number.
-    enum class Source : uint8_t { Other, Literal, Local, Element, Calculation };
+    // Calculation is one whose glimpse shows a new number. A Placed literal is one at an index that has to
+    // be glimpsed.
+    enum class Source : uint8_t { Other, Literal, Local, Element, Calculation, Placed };
 
     static Source source_of(const ElementTarget& target, const Node& value) {
-        if (!target.of_leaves()) return Source::Other;
+        if (!target.of_leaves()) return value.shape == Shape::Constant ? Source::Placed : Source::Other;
         if (value.shape == Shape::Constant) return Source::Literal;
         if (value.shape == Shape::Local) return Source::Local;
         if (value.shape == Shape::Element) return Source::Element;
@@ -641,6 +643,12 @@ private:
     [[gnu::noinline]] bool perform_shared(Parser& parser, Value& leaving) {
         if (runtime.shortcuts && stored_shared(parser)) return false;
         return perform_generally(parser, leaving);
+    }
+
+    // `d[row + c] = true`: the literal goes where the general find has the element, without a glimpse.
+    [[gnu::noinline]] bool perform_placed(Parser& parser, Value& leaving) {
+        if (target_.find(parser).store(static_cast<Constant*>(value_)->glimpse(parser))) return false;
+        return perform_evaluated(parser, leaving);
     }
 
     [[gnu::noinline]] bool perform_generally(Parser& parser, Value& leaving) {
