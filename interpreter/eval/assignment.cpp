@@ -830,37 +830,42 @@ private:
     uint32_t hint_ = 0;
 };
 
-class UpdateAttribute final : public Node {
+class UpdateAttribute : public Node {
 public:
     UpdateAttribute(Node* receiver, Name name, Node* value, Operator op)
-        : receiver_(receiver),
-          value_(value),
+        : value_(value),
+          receiver_(receiver),
           operator_(op),
           reader_(name, op.location()),
           writer_(name, value, op.location()) {}
 
     Value evaluate(Parser& parser) override {
-        Entry* entry = update_in_place(parser);
+        Entry* entry =
+            update_in_place(parser, [this](Glimpse a, Glimpse b) { return operator_.calculate(a, b); });
         return entry ? entry->cell.get() : run(parser, true);
     }
 
     bool perform(Parser& parser, Value& leaving) override {
-        return update_in_place(parser) ? false : leaves(run(parser, false), leaving);
+        Entry* entry =
+            update_in_place(parser, [this](Glimpse a, Glimpse b) { return operator_.calculate(a, b); });
+        return entry ? false : leaves(run(parser, false), leaving);
     }
 
-private:
+protected:
     // `p.x op= number` where the attribute's reader and writer are the built-in accessors of one variable
     // that holds a number and that C code does not watch: the variable gets the new number, as `@x op=
     // number` would give it. Reading the attribute, calculating and writing it run nothing and cannot fail,
-    // so nobody can tell this from the calls. The variable, or null where it has to be done the general way.
-    [[gnu::always_inline]] Entry* update_in_place(Parser& parser) {
+    // so nobody can tell this from the calls. `calculate` gives the operator's number, or nothing where the
+    // shortcuts do not hold. The variable, or null where it has to be done the general way.
+    template <typename Calculate>
+    [[gnu::always_inline]] Entry* update_in_place(Parser& parser, Calculate calculate) {
         if (!value_->can_glimpse() || !receiver_->can_glimpse()) return nullptr;
         const Glimpse operand = look_at_operand(value_, parser);
         const Glimpse receiver = look(receiver_, parser);
         if (receiver.kind != Kind::Object || !operand.is_number()) return nullptr;
         Entry* entry = accessed_variable(receiver.object(), reader_.message(), read_attribute, hint_);
         if (!entry || !writes(receiver.object(), entry->name)) return nullptr;
-        const Glimpse result = operator_.calculate(entry->cell.glimpse(), operand);
+        const Glimpse result = calculate(entry->cell.glimpse(), operand);
         return result.is_number() && store_number(entry, result) ? entry : nullptr;
     }
 
@@ -887,12 +892,28 @@ private:
         return first_raised(std::move(outcome), std::move(result));
     }
 
-    Node* receiver_;
     Node* value_;
+
+private:
+    Node* receiver_;
     Operator operator_;
     AttributeReader reader_;
     Writer writer_;
     uint32_t hint_ = 0;
+};
+
+// `p.x op= value` as a statement, with the operator, known when the node is made, calculated inline.
+template <uint32_t kOp>
+class UpdateAttributeBy final : public UpdateAttribute {
+public:
+    using UpdateAttribute::UpdateAttribute;
+
+    bool perform(Parser& parser, Value& leaving) override {
+        Entry* entry = update_in_place(parser, [](Glimpse a, Glimpse b) {
+            return runtime.shortcuts ? calculate<kOp>(a, b) : Glimpse{};
+        });
+        return entry ? false : leaves(run(parser, false), leaving);
+    }
 };
 
 }  // namespace
@@ -946,7 +967,10 @@ Node* Compiler::update(const zav_ast_t& tree) {
             return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
                 return make<UpdateElementBy<kOp>>(ElementTarget(*this, target, op.location()), value, op);
             });
-        case AST_TYPE_ATTR_LHS: return make<UpdateAttribute>(compile(&target), name_of(target), value, op);
+        case AST_TYPE_ATTR_LHS:
+            return with_operator(tree.type, [&]<uint32_t kOp>() -> Node* {
+                return make<UpdateAttributeBy<kOp>>(compile(&target), name_of(target), value, op);
+            });
         default: return impossible("Unexpected LHS in parser.");
     }
 }
