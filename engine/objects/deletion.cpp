@@ -376,12 +376,23 @@ bool is_plain(Object* object) {
     return true;
 }
 
+// For a plain instance whose variables outgrew its block, as those of `P.new()` without an "init" do when
+// its methods add them: the class's next instances get room for as many in their blocks, up to the most
+// that a block holds. What "init" gives an instance still decides the room where one runs.
+[[gnu::noinline]] void remember_room(Object* object) {
+    if (!object->variables.has_storage() || object->variables.is_placed()) return;
+    Rare* rare = object->klass->rare;
+    const uint32_t count = object->variables.size();
+    if (rare && count <= kMostInBlock && count > rare->instance_variables) rare->instance_variables = count;
+}
+
 // The death of a plain instance that nobody can reach. Its variables usually lie in its block and hold
 // what lets go without a script: they are released in one pass, first to last as clear() would, and
 // the block is freed; nothing can tell, as nobody can see the object half emptied. The general deletion
 // takes over at the first variable whose release could run a script.
 void delete_plain_instance(Object* object) {
     if (!ZavDebugVardel && object->variables.release_quietly(let_go_quietly)) return free_block(object);
+    remember_room(object);
     delete_plain(object);
 }
 

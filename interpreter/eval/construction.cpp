@@ -98,12 +98,9 @@ private:
     }
 
     // `P.new()` where "init" is Object's own: the object as instantiate() makes it, without the call of an
-    // "init" that does nothing and the list of no arguments. No code runs, so nothing can tell.
-    [[gnu::noinline]] static Value made_bare(Object* klass) {
-        Value instance = allocate_instance(klass);
-        initialised(klass, instance.object());
-        return instance;
-    }
+    // "init" that does nothing and the list of no arguments. No code runs, so nothing can tell. The room for
+    // its variables is what the deaths of the class's earlier instances taught, as no "init" gives any.
+    [[gnu::noinline]] static Value made_bare(Object* klass) { return allocate_instance(klass); }
 
     // The "init" that the built-in "new" would run, if it is a script's; else nothing.
     static Found script_init(Value& receiver, const Found& method) {
