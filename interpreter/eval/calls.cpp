@@ -405,15 +405,30 @@ public:
 private:
     friend Measuring;
     Value evaluate_otherwise(Parser& parser) {
-        Value receiver = receiver_->evaluate(parser);
-        if (receiver.is_raised()) return receiver;
-        receiver.make_single();
+        Value receiver = at_hand(parser);
+        if (receiver.is_nothing()) {
+            receiver = receiver_->evaluate(parser);
+            if (receiver.is_raised()) return receiver;
+            receiver.make_single();
+        }
         const Glimpse length = runtime.shortcuts && receiver.kind() == Kind::Object
                                    ? length_of(receiver.object(), length_.as_count())
                                    : Glimpse{};
         if (length.kind == Kind::None) return send_to(parser, receiver);
         met_others_ = false;
         return Value::unboxed(length);
+    }
+
+    // A receiver that is a variable holding an object, as `@left.size()` of a class's own "size" has it, as
+    // evaluating the variable would give it, without the call of its node; nothing otherwise.
+    [[gnu::always_inline]] Value at_hand(Parser& parser) const {
+        if (!runtime.shortcuts) return {};
+        Glimpse held;
+        if (receiver_->shape == Shape::Field)
+            held = static_cast<Read<InstancePlace>*>(receiver_)->glimpse(parser);
+        if (receiver_->shape == Shape::Local)
+            held = static_cast<Read<LocalPlace>*>(receiver_)->glimpse(parser);
+        return held.kind == Kind::Object ? Value::of(held.object()) : Value{};
     }
 
     // The length as the receiver's glimpse shows it, out of line, so that the common road saves none of the
