@@ -1,6 +1,9 @@
 // The C API of an object's own fields, and its debugging text.
 #include <zavkl/str.h>
 
+#include <charconv>
+#include <cstring>
+
 #include <zavxx/text.hpp>
 
 #include "engine/core/package.hpp"
@@ -37,8 +40,16 @@ void describe_slot(Text& text, Object* object, uint32_t type) {
 
 }  // namespace
 
+// The text of "%p", written without the format: a call of a function that is no variable's value, such as
+// `adder(1)(2)`, is named so each time.
 AddressName::AddressName(const zavkl_obj_t* object) {
-    zavkl_str_snprintf(text, sizeof text, "%p", static_cast<const void*>(object));
+    if (!object) {
+        std::memcpy(text, "(nil)", sizeof "(nil)");
+        return;
+    }
+    text[0] = '0';
+    text[1] = 'x';
+    *std::to_chars(text + 2, std::end(text) - 1, reinterpret_cast<uintptr_t>(object), 16).ptr = '\0';
 }
 
 const char* class_name_of(Object* object) {

@@ -84,6 +84,18 @@ private:
         return checked(call.run_for_caller(parser, name_->c_str(), RunInPlace{}), parser);
     }
 
+    // The same for a callee named by its address.
+    [[gnu::always_inline]] Value call_directly(Parser& parser, const Function& function,
+                                               const DirectCall::Plan& plan, const char* name) {
+        Activation call(function);
+        if (Value failure; !direct_.bind(parser, arguments_, plan, call, failure)) return failure;
+        Value result = call.run_for_caller(parser, name, RunInPlace{});
+        if (result.is_raised()) [[unlikely]] {
+            fail_with({}, parser, name, result);
+        }
+        return result;
+    }
+
     // The call's value at a glance, or else the call. A site that once had to make it stops looking.
     [[gnu::noinline]] Value glance(Parser& parser, const Function& function, const DirectCall::Plan& plan) {
         if (Value answer = DirectCall::glance(parser, arguments_, function, parser.self);
@@ -112,12 +124,32 @@ private:
         Value callee = callee_->evaluate(parser);
         if (callee.is_raised()) return callee;
         Object* func = callee.object();
+        Function* function = data_of<Func>(func);
+        if (!name_) return call_evaluated(parser, func, function);
+        return call_generally(parser, func, function, name_->c_str());
+    }
+
+    // A callee that is no variable, as in `adder(1)(2)` or `table[i](x)`, is named by its address. It goes
+    // the direct way as well where it is a script function; the callee's value holds it for the call.
+    [[gnu::noinline]] Value call_evaluated(Parser& parser, Object* func, Function* function) {
+        const AddressName address(func);
+        const DirectCall::Plan* plan = parser.self ? direct_.plan_for(function, arguments_) : nullptr;
+        if (!plan) return call_generally(parser, func, function, address.text);
+        if (plan->glances) [[unlikely]] {
+            if (Value answer = DirectCall::glance(parser, arguments_, *function, parser.self);
+                !answer.is_nothing()) {
+                return answer;
+            }
+            direct_.stop_glancing(*plan);
+        }
+        return call_directly(parser, *function, *plan, address.text);
+    }
+
+    [[gnu::always_inline]] Value call_generally(Parser& parser, Object* func, Function* function,
+                                                const char* name) {
         ArgumentList arguments;
         if (Value failure; !arguments_.evaluate(parser, arguments, failure)) return failure;
 
-        std::optional<AddressName> address;
-        const char* name = name_ ? name_->c_str() : address.emplace(func).text;
-        Function* function = data_of<Func>(func);
         Value result;
         Error error;
         if (globals::is_raise(function) && runtime.shortcuts && !stack_exhausted()) [[unlikely]] {
