@@ -37,9 +37,9 @@ namespace {
 constexpr const char* kCannotCreate = "Cannot create Exception instance.";
 
 // The same few texts come again and again, at the same addresses, and comparing is quicker than hashing.
-// Two that alternate may fall on the same set, so each set keeps the last two. The address is spread over
-// the sets by a multiplication, which is cheaper than a division and mixes the low bits that alignment
-// leaves alike.
+// The set is chosen by the text's first byte, not by its address, so which names share one depends on the
+// names alone and not on where the library or the heap happens to put them; the names of one backtrace
+// mostly begin differently. Two that share it may alternate, so each set keeps the last two.
 using RecentNames = std::array<Name, 2>;
 
 // The name of a text that is not at the address of either name of its set, which then keeps it first.
@@ -51,11 +51,9 @@ using RecentNames = std::array<Name, 2>;
 }
 
 Name intern_if_given(const char* text) {
-    constexpr int kSetBits = 6;
-    static constinit std::array<RecentNames, 1 << kSetBits> recent{};
+    static constinit std::array<RecentNames, 256> recent{};  // a set for each first byte
     if (!text) return nullptr;
-    const uint64_t spread = reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ULL;
-    RecentNames& set = recent[spread >> (64 - kSetBits)];
+    RecentNames& set = recent[static_cast<unsigned char>(text[0])];
     for (const Name name : set) {
         if (name && name->c_str() == text) return name;
     }
