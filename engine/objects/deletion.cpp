@@ -103,6 +103,19 @@ bool meets_test(const Object* object) {
            !has_foreign_fini_of(object->klass);
 }
 
+// Destructs the data of an object that is_mere_data() found, and frees the object. Such an object has
+// nothing rare, so its data is the one in or behind its block, with the operations that the test looked
+// at: an exception, which a program may make and drop by the thousand, dies so without the general visit
+// of the slots. Out of line, so that the commoner roads of the callers keep their registers.
+[[gnu::noinline]] void free_mere_data(Object* object) {
+    const DataOps* ops = data_ops[object->inline_type];
+    void* data = ops->indirect ? *reinterpret_cast<void**>(object->payload) : object->payload;
+    if (ops->destruct) ops->destruct(data);
+    if (ops->indirect) free_indirect(data, ops->size);
+    object->inline_type = 0;
+    free_block(object);
+}
+
 // Frees the object if that can neither be noticed nor set anything off: if it is nothing but its data,
 // has no "fini" but the built-in ones, and its data holds only what lets go unobserved. Data that can tell
 // so itself, an Array's, is destructed in the same step, with one look at the elements; other data that
@@ -349,8 +362,7 @@ bool is_plain(Object* object) {
         return true;
     }
     if (is_mere_data(held)) {
-        destruct_all_data(held);
-        free_block(held);
+        free_mere_data(held);
         return true;
     }
     const bool quiet = held->inline_type == ZAV_DTYPE_ARRAY ? is_mere_holder(held) : lets_go_unobserved(held);
@@ -513,12 +525,18 @@ void last_pin_dropped(Object* object) {
         return free_block(object);
     }
     if (is_mere_constant(object)) return free_block(object);
-    if (is_mere_data(object)) {
-        destruct_all_data(object);
-        return free_block(object);
-    }
+    if (is_mere_data(object)) return free_mere_data(object);
     if (is_plain_instance_due(object)) return plain_instance_dropped(object);
     if (is_plain_instance(object)) return plain_temporary_dropped(object);
+    // A closure made and dropped in a loop dies here; where its data says that letting go shows, the
+    // general test would find no more than that.
+    if (is_mere_func(object)) {
+        if (!data_ops[ZAV_DTYPE_FUNC]->destruct_unobserved(object->payload)) {
+            return object_kept_or_deleted(object);
+        }
+        object->inline_type = 0;
+        return free_block(object);
+    }
     object_dropped(object);
 }
 

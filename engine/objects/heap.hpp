@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <zav/array.h>
+#include <zav/func.h>
 #include <zav/string.h>
 
 #include "engine/dispatch/lookup.hpp"
@@ -159,6 +160,13 @@ inline bool is_mere_box(const Object* object) {
 [[gnu::always_inline]] inline bool is_mere_array(const Object* object) {
     if (object->inline_type != ZAV_DTYPE_ARRAY) return false;
     return object->klass == ZavArrayClass && is_mere_instance(object);
+}
+
+// A block or closure of the class Func itself that is nothing but its Func. Func is watched too, so while the
+// shortcuts hold it has only the built-in "fini", and its data tells itself whether its death shows.
+[[gnu::always_inline]] inline bool is_mere_func(const Object* object) {
+    if (object->inline_type != ZAV_DTYPE_FUNC) return false;
+    return object->klass == ZavFuncClass && is_mere_instance(object);
 }
 
 // A BigInteger, nil, true or false, or a String, with nothing more to it and only the built-in "fini".
