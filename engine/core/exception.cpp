@@ -325,7 +325,12 @@ Value with_exception_data(Value instance) {
     const Found& found = lifecycle_of(as_object(klass)).init;
     if (!found.function || found.function->builtin != init<Exception>) return {};
     Value instance = allocate_instance(as_object(klass));
-    if (attach<Exception>(instance.object()).error().clear()) return {};
+    // Nothing has seen the object yet, so its payload is free for the data unless variables lie there.
+    if (instance.object()->room == 0) {
+        attach_to_new<Exception>(instance.object());
+    } else if (attach<Exception>(instance.object()).error().clear()) {
+        return {};
+    }
     initialised(as_object(klass), instance.object());
     return instance;
 }
