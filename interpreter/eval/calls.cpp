@@ -240,6 +240,15 @@ private:
     bool absolute_ = false;  // the magnitude of an Integer is one, unless it leaves 64 bits
 };
 
+// A receiver that is a local variable or a variable of self, which must be one of the two, as evaluating it
+// would give it, pinned, without the call of its node, where it holds a living object; nothing otherwise.
+[[gnu::always_inline]] inline Value object_at_hand(Node* variable, Parser& parser) {
+    const Glimpse held = variable->shape == Node::Shape::Field
+                             ? static_cast<Read<InstancePlace>*>(variable)->glimpse(parser)
+                             : static_cast<Read<LocalPlace>*>(variable)->glimpse(parser);
+    return held.kind == Kind::Object ? Value::of(held.object()) : Value{};
+}
+
 class MethodCall : public Node {
 public:
     MethodCall(Node* receiver, Name name, ExpressionList arguments, const Location& at)
@@ -380,11 +389,7 @@ public:
 private:
     // Nothing where only evaluating the receiver can tell.
     [[gnu::always_inline]] Value at_hand(Parser& parser) const {
-        if (of_self_) return Value::of(parser.self);
-        const Glimpse held = receiver_->shape == Shape::Field
-                                 ? static_cast<Read<InstancePlace>*>(receiver_)->glimpse(parser)
-                                 : static_cast<Read<LocalPlace>*>(receiver_)->glimpse(parser);
-        return held.kind == Kind::Object ? Value::of(held.object()) : Value{};
+        return of_self_ ? Value::of(parser.self) : object_at_hand(receiver_, parser);
     }
 
     bool of_self_;
@@ -437,7 +442,9 @@ public:
 private:
     friend Measuring;
     Value evaluate_otherwise(Parser& parser) {
-        Value receiver = at_hand(parser);
+        // A receiver such as the `@left` of `@left.size()`, of a class's own "size", is taken at hand.
+        const bool is_variable = receiver_->shape == Shape::Field || receiver_->shape == Shape::Local;
+        Value receiver = is_variable && runtime.shortcuts ? object_at_hand(receiver_, parser) : Value{};
         if (receiver.is_nothing()) {
             receiver = receiver_->evaluate(parser);
             if (receiver.is_raised()) return receiver;
@@ -449,18 +456,6 @@ private:
         if (length.kind == Kind::None) return send_to(parser, receiver);
         met_others_ = false;
         return Value::unboxed(length);
-    }
-
-    // A receiver that is a variable holding an object, as `@left.size()` of a class's own "size" has it, as
-    // evaluating the variable would give it, without the call of its node; nothing otherwise.
-    [[gnu::always_inline]] Value at_hand(Parser& parser) const {
-        if (!runtime.shortcuts) return {};
-        Glimpse held;
-        if (receiver_->shape == Shape::Field)
-            held = static_cast<Read<InstancePlace>*>(receiver_)->glimpse(parser);
-        if (receiver_->shape == Shape::Local)
-            held = static_cast<Read<LocalPlace>*>(receiver_)->glimpse(parser);
-        return held.kind == Kind::Object ? Value::of(held.object()) : Value{};
     }
 
     // The length as the receiver's glimpse shows it, out of line, so that the common road saves none of the

@@ -52,22 +52,11 @@ uint32_t zavkl_str_len(const char* text) {
     return static_cast<uint32_t>(std::strlen(text));
 }
 
-// Eight bytes at a time: a continuation byte has its top bit set and the next one clear.
 size_t zavkl_str_utf8_len(const char* text) {
-    constexpr uint64_t kTopBits = 0x8080808080808080;
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    const std::string_view bytes = text;
-    std::string_view rest = bytes;
-    size_t continuations = 0;
-    for (; rest.size() >= sizeof(uint64_t); rest.remove_prefix(sizeof(uint64_t))) {
-        uint64_t word = 0;
-        std::memcpy(&word, rest.data(), sizeof word);
-        continuations += ((word & ~(word << 1) & kTopBits) >> 7) * kOnes >> 56;
-    }
-    return bytes.size() - continuations - std::ranges::count_if(rest, is_utf8_continuation);
+    return zavkl_str_utf8_count(text, std::strlen(text));
 }
 
-// The same for a text whose size is known, up to a zero byte among it, as where a C string would end.
+// The code points of a text whose size is known, up to a zero byte among it, as where a C string would end.
 // Mostly the text is ASCII: where each of its words has no byte with the top bit set and none that is zero,
 // every byte is a character. The last word overlaps the one before it, so nothing is read past the text.
 size_t zavkl_str_utf8_count(const char* text, size_t size) {
