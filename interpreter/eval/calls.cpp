@@ -269,22 +269,30 @@ public:
     // not boxed for it. Its glimpse is no new number, since a getter gives the variable's own object. A site
     // that meets a method that has to be called stops looking, until a glance succeeds there again.
     Glimpse glimpse(Parser& parser) override {
-        if (!glimpses_) return {};
-        const Glimpse receiver = look(receiver_, parser);
+        return glimpses_ ? glimpse_glanced(parser, look(receiver_, parser), false) : Glimpse{};
+    }
+
+protected:
+    // The glimpse above, for the receiver's glimpse; with `new_numbers_only`, nothing where the method is a
+    // getter, as for a parent that takes what this call shows for a new number.
+    [[gnu::always_inline]] Glimpse glimpse_glanced(Parser& parser, Glimpse receiver, bool new_numbers_only) {
         if (receiver.kind != Kind::Object) return {};
         Object* self = receiver.object();
         const Function* function = message_.find(key_of(self)).function;
         const DirectCall::Plan* plan = direct_.plan_for(function, arguments_);
         // A glance of a routine without formals leaves the glimpses of another's arguments as they are.
         if (!plan || !plan->glances || !may_glance(*function) ||
-            !function->script->routine->formals.empty()) {
+            !function->script->routine->formals.empty() ||
+            (new_numbers_only &&
+             static_cast<const CompiledRoutine&>(*function->script->routine).glances_field())) {
             glimpses_ = false;
             return {};
         }
         return function->script->routine->glimpse(parser, self);
     }
 
-protected:
+    bool glimpses() const { return glimpses_; }
+
     // The call, with the receiver evaluated first.
     [[gnu::always_inline]] Value evaluate_receiver(Parser& parser) {
         Value receiver = receiver_->evaluate(parser);
@@ -459,13 +467,18 @@ private:
     }
 
     // The length as the receiver's glimpse shows it, out of line, so that the common road saves none of the
-    // processor's registers for it.
+    // processor's registers for it. Another receiver's own method is glimpsed as any call without arguments
+    // is, where it tells a new number at a glance, as `@total + 1` does: the parents of this call take its
+    // glimpse for one, and a getter's would be its variable's own object. A site whose method cannot be
+    // glimpsed so, a getter or one that has to be called, stops looking, while it meets no container.
     [[gnu::noinline]] Glimpse glimpse_generally(Parser& parser) {
         const Glimpse container = look(receiver_, parser);
         if (container.kind != Kind::Object) return {};
         const Glimpse length = length_of(container.object(), length_.as_count());
-        met_others_ = length.kind == Kind::None;
-        return length;
+        if (length.kind != Kind::None) return length;
+        const Glimpse seen = glimpses() ? glimpse_glanced(parser, container, true) : Glimpse{};
+        met_others_ = seen.kind == Kind::None;
+        return seen;
     }
 
     Length length_;

@@ -45,6 +45,9 @@ public:
 
     Glimpse glimpse(Parser& parser, zavkl_obj_t* self) override { return glimpse_here(parser, self); }
 
+    // Whether the glance gives a variable of the receiver, its own object, rather than a new number.
+    bool glances_field() const { return glances_field_; }
+
 private:
     Pool tree_pool_;
     Code code_;
