@@ -62,6 +62,10 @@ void print(std::string_view text);
 // Prints a String, or for any other value the wrong-type error.
 void print_string(Value& string, int rank = 0);
 
+// Writes what the sessions have printed and still hold, before the engine or a class writes to the
+// process's own streams.
+void flush_output();
+
 // Prints and clears a chain on the current parser's session.
 void print_error(Error error);
 

@@ -132,6 +132,8 @@ bool Job::join(int& argc, char**& argv) {
 }
 
 void Job::conclude(const Outcome& outcome) const {
+    // What is told here goes to standard error, after all that this process printed.
+    zav_ses_flush(nullptr);
     // A process that learnt of a parting while it ran failed because of it.
     const bool knew = zavmpiw_parting() != nullptr;
     Records all;

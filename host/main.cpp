@@ -90,6 +90,7 @@ void stop_libraries() {
     const auto step = [](Error error) {
         if (!error) return;
         ZavExitStatus = EXIT_FAILURE;
+        zav_ses_flush(nullptr);
         zavkl_error_clear(zavkl_error_handle(error, zavkl_error_stdhandler, nullptr));
     };
     step(zav_ses_engine_terminate());

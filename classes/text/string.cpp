@@ -15,6 +15,7 @@
 
 #include "engine/native/call.hpp"
 #include "engine/objects/blocks.hpp"
+#include "engine/upcalls.hpp"
 
 zavkl_obj_t* ZavStringClass = nullptr;
 
@@ -470,6 +471,7 @@ void zav_strc_logprint(zavkl_obj_t* string) {
 
 void zav_strc_stdprint(zavkl_obj_t* string) {
     Result<StringData*> data = require<String>(string);
+    flush_output();
     if (data.error()) return data.error().report();
     std::fputs(data.value()->c_str(), stdout);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/model.hpp"
 #include "engine/core/package.hpp"
 #include "engine/dispatch/lookup.hpp"
+#include "engine/upcalls.hpp"
 
 namespace zav {
 
@@ -134,6 +135,7 @@ Error methods(Call& call) {
 // ---- Debugging aids
 
 Error signals(Call& call) {
+    flush_output();
     zavkl_obj_print_signals(call.self().object(), stderr);
     return call.answer_nil();
 }
@@ -166,6 +168,7 @@ Error print_argument(size_t index, Argument& argument) {
 }
 
 Error argstest(Call& call) {
+    flush_output();
     dump_chain(to_argument_chain(call.arguments(), call.pool()), 0);
     std::printf("Number of arguments: %zu\n", call.count());
     std::fflush(stdout);

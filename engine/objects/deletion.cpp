@@ -20,6 +20,7 @@
 #include "engine/dispatch/lookup.hpp"
 #include "engine/objects/heap.hpp"
 #include "engine/objects/variable.hpp"
+#include "engine/upcalls.hpp"
 
 namespace zav {
 namespace {
@@ -313,6 +314,7 @@ Error run_finis(Object* object, Finis which) {
 [[gnu::cold]] void trace_deletion(Object* object) {
     char description[120];
     zav_obj_to_debug_str(object, description, sizeof description);
+    flush_output();
     std::fprintf(stderr, "Deleting object: %s\n", description);
     if (ZavMainLog) zavkl_log_printf(ZavMainLog, "Deleting object: %s\n", description);
 }
@@ -599,6 +601,7 @@ void sweep(const zav_parser_t* only_of) {
         test_when_dropped(object);
         unpin(object);
         if (traced) {
+            flush_output();
             std::fprintf(stderr,
                          only_of ? "Object %p has been deleted by CYCLEEND signal.\n"
                                  : "Object %p has been deleted by CHECKDEL signal.\n",

@@ -15,6 +15,7 @@
 #include "engine/dispatch/lookup.hpp"
 #include "engine/native/border.hpp"
 #include "engine/objects/heap.hpp"
+#include "engine/upcalls.hpp"
 
 uint32_t ZavVarPreChanSignal = 0;
 uint32_t ZavVarPostChanSignal = 0;
@@ -64,6 +65,7 @@ Variable* variable_in(zavkl_obj_t* handle) {
 
 void trace(const char* what, const Variable& variable) {
     if (!ZavDebugVardel) return;
+    flush_output();
     std::fprintf(stderr, "%s: %p [%s]\n", what, static_cast<void*>(variable.handle), variable.name->c_str());
 }
 
@@ -71,6 +73,7 @@ void trace(const char* what, const Variable& variable) {
 void var_objdel_slot(zavkl_obj_t* value, int32_t, void* handle, void*, void*) {
     const Variable& variable = *variable_in(static_cast<zavkl_obj_t*>(handle));
     if (variable.entry()->cell.object() != value) return;
+    flush_output();
     std::fprintf(stderr, "Objdel slot for variable: %p [%s] from object %p\n", handle, variable.name->c_str(),
                  static_cast<void*>(value));
 }

@@ -57,6 +57,7 @@ Error register_signal(uint32_t* code) {
 void report(Error error) {
     if (!error) return;
     if (runtime.parser) return print_error(error);
+    flush_output();
     zavkl_error_clear(ZavMainLog ? zavkl_error_handle(error, zavkl_log_errhandler, ZavMainLog)
                                  : zavkl_error_handle(error, zavkl_error_stdhandler, nullptr));
 }

@@ -154,7 +154,8 @@ void zav_ses_errprintf(zav_session_t* session, void* unused, const char* format,
 /* The line handler with which zavkl_error_handle prints a chain on a session. */
 void zav_ses_errhandler(const char* line, void* session);
 
-/* A line is written when it is finished. This writes an unfinished one, and must be called before anything
+/* At a terminal a line is written when it is finished; elsewhere finished lines are held and written in
+ * large pieces. This writes all that is held, an unfinished line too, and must be called before anything
  * else may write to the same place: a child process, or a trace. NULL is allowed. */
 void zav_ses_flush(zav_session_t* session);
 

@@ -7,6 +7,7 @@
 #include <zav/errors.h>
 #include <zav/hooks.h>
 #include <zav/module.h>
+#include <zav/session.h>
 #include <zavkl/dllist.h>
 
 #include <cstring>
@@ -93,6 +94,7 @@ void report_unload_error(Error error) {
     if (ZavMainLog) {
         log_chain(error);
     } else {
+        zav_ses_flush(nullptr);
         zavkl_error_handle(error, zavkl_error_stdhandler, nullptr);
     }
     error.clear();

@@ -7,6 +7,7 @@
 #include <pcre2.h>
 #include <zav/config.h>
 #include <zav/errors.h>
+#include <zav/session.h>
 #include <zavkl/dir.h>
 
 #include <vector>
@@ -39,6 +40,7 @@ Result<Paths> libraries_below(const char* directory, apr_pool_t* pool) {
         return nullptr;
     };
     const char* pattern = zavkl_str_psprintf(pool, "*.%s", os::kSharedLibraryExtension);
+    zav_ses_flush(nullptr);  // the walk writes its warnings to the process's own streams
     ZAV_TRY(zavkl_dir_traverse(directory, pattern, nullptr, &walk, pool));
     return paths;
 }

@@ -138,5 +138,6 @@ void yyerror(const zav_location_t* location, zav_parser_t* parser, void*, const 
 void zav_parse_begin_token(const zav_location_t* location, void*, const char* text) {
     std::string shown(text, strnlen(text, kLongestTracedToken));
     std::ranges::transform(shown, shown.begin(), printable_or_mark);
+    zav_ses_flush(nullptr);
     std::printf("Token '%s' at [%d:%d]\n", shown.c_str(), location->first_column, location->last_column);
 }

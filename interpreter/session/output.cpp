@@ -1,9 +1,16 @@
 // Printing on a session.
 //
-// Pieces are collected until their line is finished and then written with one call, which is quicker and
-// keeps the lines of several MPI processes apart. There is one collection for the whole process: sessions
-// that share standard output then cannot overtake each other.
+// Pieces are collected in one buffer for the whole process, so that sessions which share standard output
+// cannot overtake each other. At a terminal a line is written with one call as soon as it is finished, for
+// whoever reads it there. Elsewhere finished lines are kept until the buffer is full and then written
+// together, up to the last finished one: a call for each line was most of what printing cost. Every call
+// ends at the end of a line, which keeps the lines of several MPI processes apart in a file that they share,
+// unless one line is longer than the buffer. Whatever else may write to the same place, read what was
+// printed or end the process flushes first (zav_ses_flush), so that nobody sees the order change.
 #include "interpreter/session/output.hpp"
+
+#include <apr_portable.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -31,51 +38,87 @@ void collect_error(zav_session_t& session, Error error) {
     }
 }
 
-class UnfinishedLine {
+bool is_terminal(apr_file_t* file) {
+    apr_os_file_t descriptor{};
+    return apr_os_file_get(&descriptor, file) == APR_SUCCESS && isatty(descriptor) == 1;
+}
+
+class PendingOutput {
 public:
     void print(zav_session_t& session, std::string_view text) {
-        if (session_ != &session) flush();
-        if (const size_t last = text.rfind('\n'); last != text.npos) {
-            append(session, text.substr(0, last + 1));
-            flush();
-            text.remove_prefix(last + 1);
-        }
-        if (!text.empty()) append(session, text);
+        if (session_ != &session || file_ != session.output->file) switch_to(session);
+        const size_t last = text.rfind('\n');
+        if (last == text.npos) return append(text);
+        append(text.substr(0, last + 1));
+        finished_ = size_;
+        if (at_terminal_) write_finished();
+        append(text.substr(last + 1));
     }
 
     void flush() {
-        if (session_) write(*std::exchange(session_, nullptr), {bytes_, std::exchange(size_, 0)});
+        if (size_ > 0) write({bytes_, size_});
+        size_ = finished_ = 0;
+    }
+
+    // After the flush and before the file is closed: another may be opened at its address, and be a terminal.
+    void forget(const apr_file_t* file) {
+        if (file != file_) return;
+        session_ = nullptr;
+        file_ = nullptr;
     }
 
 private:
     static constexpr size_t kCapacity = size_t{64} * 1024;
 
-    void append(zav_session_t& session, std::string_view text) {
-        if (text.size() > kCapacity - size_) flush();
-        if (text.size() > kCapacity) return write(session, text);
+    void switch_to(zav_session_t& session) {
+        flush();
+        session_ = &session;
+        file_ = session.output->file;
+        at_terminal_ = is_terminal(file_);
+    }
+
+    void append(std::string_view text) {
+        if (text.size() > kCapacity - size_) write_finished();
+        if (text.size() > kCapacity - size_) {
+            // A line that does not fit whole goes out in pieces.
+            flush();
+            if (text.size() > kCapacity) return write(text);
+        }
         std::memcpy(bytes_ + size_, text.data(), text.size());
         size_ += text.size();
-        session_ = &session;
     }
 
-    static void write(zav_session_t& session, std::string_view text) {
-        const apr_status_t status =
-            apr_file_write_full(session.output->file, text.data(), text.size(), nullptr);
-        if (status != APR_SUCCESS) collect_error(session, check_apr(status).wrap(kPrintFailed));
+    // The unfinished line stays, at the start of the buffer.
+    void write_finished() {
+        if (finished_ == 0) return;
+        write({bytes_, finished_});
+        size_ -= finished_;
+        std::memmove(bytes_, bytes_ + finished_, size_);
+        finished_ = 0;
     }
 
-    zav_session_t* session_ = nullptr;  // null while there is nothing to write
+    void write(std::string_view text) const {
+        const apr_status_t status = apr_file_write_full(file_, text.data(), text.size(), nullptr);
+        if (status != APR_SUCCESS) collect_error(*session_, check_apr(status).wrap(kPrintFailed));
+    }
+
+    // Where the bytes go; the session collects the errors of writing them.
+    zav_session_t* session_ = nullptr;
+    apr_file_t* file_ = nullptr;
+    bool at_terminal_ = false;
+
     size_t size_ = 0;
+    size_t finished_ = 0;  // the bytes up to the end of the last finished line
     char bytes_[kCapacity]{};
 };
 
-constinit UnfinishedLine unfinished;
+constinit PendingOutput pending;
 
 int guards = 0;
 zavkl_malfunction_fn guarded_handler = nullptr;
 
 void flush_and_malfunction(zavkl_error_t* chain) {
-    unfinished.flush();
+    pending.flush();
     guarded_handler(chain);
 }
 
@@ -119,6 +162,11 @@ void unguard_output() {
     }
 }
 
+void flush_before_closing(const apr_file_t* file) {
+    pending.flush();
+    pending.forget(file);
+}
+
 void restart_transcript() {
     if (ZavExitStatus == 0) transcript.clear();
 }
@@ -145,23 +193,24 @@ void report_lost_output(zav_session_t& session) {
 
 void report_outside_session(Error error) {
     if (!error) return;
+    pending.flush();
     zavkl_error_handle(error, zavkl_error_stdhandler, nullptr);
     log_chain(error);
     error.clear();
 }
 
-// The unfinished line is the old file's, and what this scope leaves unfinished the new one's.
+// What is pending is the old file's, and what this scope leaves unfinished the new one's.
 ToStandardError::ToStandardError(zav_session_t& session) {
     apr_file_t* errors = nullptr;
     if (!session.output || apr_file_open_stderr(&errors, session.pool) != APR_SUCCESS) return;
-    unfinished.flush();
+    pending.flush();
     session_ = &session;
     output_ = std::exchange(session.output->file, errors);
 }
 
 ToStandardError::~ToStandardError() {
     if (!session_) return;
-    unfinished.flush();
+    pending.flush();
     session_->output->file = output_;
 }
 
@@ -177,7 +226,7 @@ void zav_ses_write_r(zav_session_t* session, int rank, const char* bytes, size_t
     if (session->output->type != ZAV_SESIO_STDOUT && session->output->type != ZAV_SESIO_FILE) {
         return malfunction({}, "Invalid session io type.");
     }
-    unfinished.print(*session, {bytes, length});
+    pending.print(*session, {bytes, length});
 }
 
 void zav_ses_vprintf_r(zav_session_t* session, int rank, const char* format, va_list arguments) {
@@ -213,7 +262,7 @@ void zav_ses_errhandler(const char* line, void* session) {
 }
 
 void zav_ses_flush(zav_session_t*) {
-    unfinished.flush();
+    pending.flush();
 }
 
 const char* zav_ses_failure_text(void) {

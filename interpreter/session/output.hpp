@@ -12,6 +12,9 @@ namespace zav {
 void guard_output();
 void unguard_output();
 
+// Writes what is pending, for the file is about to be closed.
+void flush_before_closing(const apr_file_t* file);
+
 // In an MPI job every process keeps the end of what it printed for process 0, so that one that fails can
 // say why. This drops what cannot be about a failure: call it where an error's text would begin.
 void restart_transcript();

@@ -116,17 +116,25 @@ Result<size_t> read_line(const zav_sesio_t& stream, std::span<char> buffer) {
     return read_from_file(stream.file, buffer);
 }
 
+// Whoever feeds the input may wait for what was printed before writing the next line, as a person at the
+// prompt does, unless it is a regular file. It is asked at every line, which costs little beside the line.
+bool may_answer_output(const zav_sesio_t& stream) {
+    if (stream.type != ZAV_SESIO_FILE && stream.type != ZAV_SESIO_STDIN) return true;
+    apr_finfo_t info{};
+    return apr_file_info_get(&info, APR_FINFO_TYPE, stream.file) != APR_SUCCESS || info.filetype != APR_REG;
+}
+
 }  // namespace
 
 Result<size_t> read_input(zav_session_t& session, std::span<char> buffer) {
     std::ranges::fill(buffer, '\0');
-    zav_ses_flush(&session);
+    const zav_sesio_t* stream = session.input;
+    // The prompt is written straight away, so it must come after what was printed before it.
+    const bool prompts = stream && stream->flags & ZAV_SESIO_PROMPT && stream->prompt_out;
+    if (!stream || prompts || may_answer_output(*stream)) zav_ses_flush(&session);
     restart_transcript();
 
-    const zav_sesio_t* stream = session.input;
-    if (stream && stream->flags & ZAV_SESIO_PROMPT && stream->prompt_out) {
-        apr_file_puts(stream->prompt, stream->prompt_out);
-    }
+    if (prompts) apr_file_puts(stream->prompt, stream->prompt_out);
     Result<size_t> length = stream ? read_line(*stream, buffer) : fail(ZAVKL_EC_IO_NOT_OPENED);
     if (const Error& error = length.error(); error && error->code != ZAVKL_EC_IO_EOF) ZavExitStatus = 1;
     return std::move(length).wrap("Failed reading session input.");
@@ -142,8 +150,8 @@ zavkl_error_t* zav_ses_io_open(zav_session_t* session, uint32_t type, const char
     return open_stream(*session, {type, name, flags, prompt}).store(out);
 }
 
-zavkl_error_t* zav_ses_io_close(zav_session_t* session, zav_sesio_t* stream) {
-    zav_ses_flush(session);
+zavkl_error_t* zav_ses_io_close(zav_session_t*, zav_sesio_t* stream) {
+    flush_before_closing(stream->file);
     const Pool pool(stream->pool);
     zavkl_error_t* errors = nullptr;
     const auto note = [&](apr_status_t status) {

@@ -28,6 +28,10 @@ void print_string(Value& string, int rank) {
     zav_ses_write_r(current_session(), rank, text.value().data(), text.value().size());
 }
 
+void flush_output() {
+    zav_ses_flush(nullptr);
+}
+
 // An error printed by itself stops nothing.
 void print_error(Error error) {
     const ErrorShown shown(true);

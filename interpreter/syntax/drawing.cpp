@@ -3,6 +3,7 @@
 // The two edges below a node are equally long, and just long enough to keep its subtrees apart. That is
 // found from their profiles: the outermost column that a subtree uses in each row. Nothing here recurses.
 #include <zav/ast.h>
+#include <zav/session.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -144,6 +145,7 @@ std::vector<Placed> print_level(const std::vector<Placed>& crossing, int row) {
 
 void zav_ast_print_ascii_tree(const zav_ast_t* root) {
     if (!root) return;
+    zav_ses_flush(nullptr);
     std::deque<Node> nodes = build_ascii_tree(root);
     compute_edge_lengths(nodes);
 

@@ -3,6 +3,7 @@
 #include "interpreter/syntax/tree.hpp"
 
 #include <zav/config.h>
+#include <zav/session.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -166,6 +167,7 @@ zav_ast_t* copy_tree(const zav_ast_t* root, apr_pool_t* pool) {
 }
 
 void trace_body(const zav_ast_t& body) {
+    zav_ses_flush(nullptr);
     const auto draw = [](const char* heading, const zav_ast_t* part) {
         if (!part) return;
         std::fputs(heading, stderr);
@@ -179,6 +181,7 @@ void trace_body(const zav_ast_t& body) {
 }
 
 void trace_node(const zav_ast_t& node, int mode) {
+    zav_ses_flush(nullptr);
     std::fprintf(stderr, "AST-%c (%d) [inp=%s line=%d pos=%d-%d] Flag=%d\n", printable_or_mark(node.type),
                  node.type, node.input_name ? node.input_name : "undefined", node.line, node.first_column,
                  node.last_column, mode);

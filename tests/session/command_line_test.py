@@ -2,14 +2,27 @@
 
 import os
 import re
+import select
 import signal
 import subprocess
 import unittest
 
-from harness import MODULES, ZAV, ScratchTest
+from harness import MODULES, TIME_LIMIT, ZAV, ScratchTest
 
 FAULTS = {"exception": "1 / 0", "syntax error": "x = )", "lexical error": "x = !1",
           "exception in a finaliser": "class A\nmethod fini()\n1 / 0\nend\nend\nA.new()"}
+
+
+def read_line_within(stream, seconds):
+    """The next line, or what came of it before the time ran out: an answer that is held back fails the test
+    rather than hang it."""
+    line = b""
+    while not line.endswith(b"\n") and select.select([stream], [], [], seconds)[0]:
+        byte = stream.read(1)
+        if not byte:
+            break
+        line += byte
+    return line
 
 
 class CommandLine(ScratchTest):
@@ -22,6 +35,8 @@ class CommandLine(ScratchTest):
     def test_standard_input_has_a_prompt_and_results(self):
         self.check(self.zav(text="x = 2 + 3\n\nx + 1"), "zav> => 5\nzav> zav> zav> => 6\n")
         self.check(self.zav("--no-results", "-", "a", text="print($*[0], $0)\n"), "zav> a stdin:\nzav> ")
+        with open(self.directory / self.write("input", "x = 2 + 3\n\nx + 1"), "rb") as regular_file:
+            self.check(self.zav(stdin=regular_file), "zav> => 5\nzav> zav> zav> => 6\n")
 
     def test_a_script_gets_the_words_behind_it(self):
         script = self.script("print($0, $*[0], $*[1])\n2 + 3\n")
@@ -114,10 +129,47 @@ class CommandLine(ScratchTest):
         self.check(self.zav(self.script(f'print(1, "{text}", 2)\n')), f"1 {text} 2\n")
 
     def test_each_answer_comes_before_the_next_read(self):
-        with subprocess.Popen([ZAV], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0) as child:
-            child.stdin.write(b"6 * 7\n")
-            self.assertEqual(child.stdout.readline(), b"zav> => 42\n")
-            child.communicate()
+        for words, line, answer in [([], "6 * 7", "zav> => 42"), (["-"], 'print("a")', "zav> a"),
+                                    (["--keep-going", "/dev/stdin"], 'print("b")', "b")]:
+            with self.subTest(words=words), subprocess.Popen([ZAV, *words], stdin=subprocess.PIPE,
+                                                             stdout=subprocess.PIPE, bufsize=0) as child:
+                try:
+                    for _ in range(2):
+                        child.stdin.write(f"{line}\n".encode())
+                        self.assertEqual(read_line_within(child.stdout, 10), f"{answer}\n".encode())
+                finally:
+                    child.communicate(timeout=TIME_LIMIT)
+
+    def test_what_was_printed_comes_whole_and_first_on_every_way_out(self):
+        # More lines than one write takes, so that some leave while the script runs and the rest at its end.
+        count = 20_000
+        lines = "".join(f"{i} {2 * i}\n" for i in range(count))
+        script = f"i = 0\nwhile i < {count}\nprint(i, 2 * i)\ni += 1\nend\n"
+        fini = 'class A\nmethod fini()\n{}\nend\nend\na = A.new()\nprint("end")\n'
+        cases = [  # the end of the script, what the way out adds to standard output and error, the status
+            ("", "", 0),
+            ('exit()\nprint("not")\n', "", 0),
+            ("1 / 0\n", r"ZeroDivisionError: Division by zero\..*\n", 1),
+            ("x = )\n", r".*Error: syntax error, unexpected '\)'\n\n", 1),
+            ('debug()\nprint("after")\n', r"var=.*\nMainObject=.*\nCurrentParserObject=.*\nafter\n", 0),
+            (fini.format('print("fini")'), r"end\nfini\n", 0),
+            (fini.format('raise("from fini")'), r"end\nRuntimeError: from fini .*\n", 1),
+            ('loadmod("probe")\nbreak_down()\n', r"Last wordsError\(\d+\): Broken\. \n", -signal.SIGABRT),
+        ]
+        for end, added, status in cases:
+            with self.subTest(end=end), open(self.directory / "both", "w+") as both:
+                run = self.zav("--modules", MODULES, self.script(script + end), stdout=both, stderr=both)
+                both.seek(0)
+                self.assertEqual(run.returncode, status)
+                self.assertRegex(both.read(), rf"\A{re.escape(lines)}(?s:{added})\Z")
+
+    def test_a_trace_on_standard_error_keeps_its_place_among_the_lines(self):
+        with open(self.directory / "both", "w+") as both:
+            self.zav("--trace", "objects", self.script('print("a")\nx = 2 + 3\nprint("b")\n'),
+                     stdout=both, stderr=both)
+            both.seek(0)
+            self.assertRegex(both.read(), r"\Aa\nDeleting object: \w+ \(inst of String\) \[string: 'a']\n(?s:.*)"
+                                          r"\[int: 3]\n.*\nb\nDeleting object: \w+ \(inst of String\) \[string: 'b']")
 
     def test_a_malfunction_loses_no_output(self):
         run = self.zav("--modules", MODULES, self.script('loadmod("probe")\nbreak_down()\n'))

@@ -130,10 +130,11 @@ class Job(ScratchTest):
 
     def test_a_shared_output_file_loses_nothing(self):
         self.write("out", "stale\n" * 10_000)
-        text = "i = 0\nwhile i < 500\nprint(MPI::Rank, i, rank: -1)\ni += 1\nend\n"
+        count = 20_000  # more than one write takes, so that the writes of the processes interleave
+        text = f"i = 0\nwhile i < {count}\nprint(MPI::Rank, i, rank: -1)\ni += 1\nend\n"
         self.check(self.script(text, "-o", "out"), "")
         self.assertCountEqual(self.read("out").splitlines(),
-                              [f"{r} {i}" for r in range(3) for i in range(500)])
+                              [f"{r} {i}" for r in range(3) for i in range(count)])
 
     def test_the_banner_names_every_process(self):
         run = self.script('print("pid", $$, rank: -1)\n', "--banner", "-o", "out")
