@@ -1,6 +1,7 @@
 // Statement lists, conditions, loops, `return` and `break`. The last two travel as the flow of a value.
 #include "interpreter/eval/control.hpp"
 
+#include "interpreter/eval/access.hpp"
 #include "interpreter/eval/arithmetic.hpp"
 #include "interpreter/eval/compiler.hpp"
 
@@ -11,13 +12,16 @@
 namespace zav::eval {
 namespace {
 
-// True, False or Nil as a condition sees a node, or None when only evaluating it can tell.
-[[gnu::always_inline]] inline Kind glimpse_truth(Node* node, Parser& parser) {
-    if (!node->can_glimpse()) return Kind::None;
-    const Glimpse glimpse = node->glimpse(parser);
+// True, False or Nil as a condition sees a glimpse, or None for none.
+[[gnu::always_inline]] inline Kind truth_shown(Glimpse glimpse) {
     if (glimpse.kind <= Kind::True) return glimpse.kind;
     const uint32_t flags = glimpse.kind == Kind::Object ? glimpse.object()->flags : 0;
     return flags & ZAV_OBJ_FALSE ? Kind::False : flags & ZAV_OBJ_NIL ? Kind::Nil : Kind::True;
+}
+
+// True, False or Nil as a condition sees a node, or None when only evaluating it can tell.
+[[gnu::always_inline]] inline Kind glimpse_truth(Node* node, Parser& parser) {
+    return node->can_glimpse() ? truth_shown(node->glimpse(parser)) : Kind::None;
 }
 
 [[gnu::noinline]] bool is_last_truthy(Value& list) {
@@ -79,6 +83,7 @@ public:
         : first_(first), second_(second), decisive_(type == AST_TYPE_OR), at_(at) {
         glimpse_through({first, second ? second : first});
         if (second && !decisive_ && glimpse_depth > 0) shape = Shape::Conjunction;
+        if (!second && glimpse_depth > 0) shape = Shape::Negation;
     }
 
     Value evaluate(Parser& parser) override {
@@ -139,24 +144,87 @@ private:
     Location at_;
 };
 
+// The operands of a condition `a and not b and c` whose operands can all be glimpsed, or of `not a`, as the
+// loop or the `if` that it belongs to asks them: each one's truth in turn, that of a `not`'s operand turned
+// over, without a call of the nodes of the `and`s and `not`s or their answers made. Such a test of three
+// elements, as `not cols[c] and not d1[row + c]` chains them, took three of those calls on its way down.
+class Conjuncts {
+public:
+    Conjuncts() = default;
+    explicit Conjuncts(Node* condition) { add(condition); }
+
+    // True where all of them glimpse true, else the False or Nil of the first that does not (`a and b`
+    // would answer false for either), or None where a glimpse cannot tell before that.
+    [[gnu::always_inline]] Kind glimpse(Parser& parser) const {
+        for (const Operand& operand : operands_) {
+            const Kind truth = operand.node->shape == Node::Shape::Element && runtime.shortcuts
+                                   ? truth_shown(look_at_operand(operand.node, parser))
+                                   : glimpse_truth(operand.node, parser);
+            if (truth == Kind::None) return truth;
+            if (operand.negated) {
+                if (truth == Kind::True) return Kind::False;
+            } else if (truth != Kind::True) {
+                return truth;
+            }
+        }
+        return Kind::True;
+    }
+
+private:
+    struct Operand {
+        Node* node;
+        bool negated;  // the operand of a `not`
+    };
+
+    void add(Node* node) {
+        if (node->shape == Node::Shape::Conjunction) {
+            add(static_cast<Logical*>(node)->first());
+            add(static_cast<Logical*>(node)->second());
+        } else if (node->shape == Node::Shape::Negation) {
+            operands_.push_back({static_cast<Logical*>(node)->first(), true});
+        } else {
+            operands_.push_back({node, false});
+        }
+    }
+
+    std::vector<Operand> operands_;
+};
+
+// How a loop or an `if` asks its condition: as a whole; as `a and b` whose operands can both be glimpsed,
+// one operand after the other; or through Conjuncts, where such an `and` has a `not` or another `and` for an
+// operand, or the condition is a `not` whose operand can be glimpsed. Two operands asked in turn cost less
+// than a loop over them, which made a loop on `k < 50 and zr * zr + zi * zi <= 4.0` a fortieth dearer.
+enum class Asking : uint8_t { Whole, Both, Conjuncts };
+
+Asking asking_of(const Node* condition) {
+    const auto plain = [](const Node* node) {
+        return node->shape != Node::Shape::Conjunction && node->shape != Node::Shape::Negation;
+    };
+    if (plain(condition)) return Asking::Whole;
+    const auto* logical = static_cast<const Logical*>(condition);
+    return logical->second() && plain(logical->first()) && plain(logical->second()) ? Asking::Both
+                                                                                    : Asking::Conjuncts;
+}
+
 // `if`, its modifier form and `?:`. Where the chosen branch is missing, the condition is the result.
 // With both branches it can be glimpsed, as the branch that the condition's glimpse chooses. A condition
-// `a and b` whose operands can both be glimpsed (kBoth) is glimpsed one operand after the other, as a loop
-// does, without the answer of the `and` made.
-template <bool kBoth>
+// `a and b` whose operands can both be glimpsed is glimpsed one operand after the other, as a loop does,
+// without the answer of the `and` made, and a longer chain of them or a `not` through Conjuncts.
+template <Asking kAsking>
 class Conditional final : public Node {
 public:
     Conditional(Node* condition, Node* if_true, Node* if_false)
         : condition_(condition), if_true_(if_true), if_false_(if_false) {
-        if constexpr (kBoth) {
+        if constexpr (kAsking == Asking::Both) {
             first_ = static_cast<Logical*>(condition)->first();
             second_ = static_cast<Logical*>(condition)->second();
         }
+        if constexpr (kAsking == Asking::Conjuncts) conjuncts_ = Conjuncts(condition);
         if (if_true && if_false) {
             glimpse_through({condition, if_true, if_false});
             makes_numbers = if_true->makes_numbers && if_false->makes_numbers;
         }
-        if (!kBoth && if_true && if_true->shape == Shape::Return &&
+        if (kAsking == Asking::Whole && if_true && if_true->shape == Shape::Return &&
             (!if_false || if_false->shape == Shape::Nothing))
             shape = Shape::ReturnIf;
     }
@@ -204,10 +272,11 @@ private:
     // True, False or Nil as the condition's glimpse shows it, or None; the Nil of `a and b` chooses the
     // branch that its false would.
     [[gnu::always_inline]] Kind glimpse_condition(Parser& parser) const {
-        if constexpr (kBoth) {
+        if constexpr (kAsking == Asking::Both) {
             const Kind first = glimpse_truth(first_, parser);
             return first == Kind::True ? glimpse_truth(second_, parser) : first;
         }
+        if constexpr (kAsking == Asking::Conjuncts) return conjuncts_.glimpse(parser);
         return glimpse_truth(condition_, parser);
     }
 
@@ -233,22 +302,24 @@ private:
     Node* condition_;
     Node* first_ = nullptr;  // the operands of `a and b`
     Node* second_ = nullptr;
+    Conjuncts conjuncts_;
     Node* if_true_;
     Node* if_false_;
 };
 
 // Only false ends a loop; nil does not. A body that is a statement list is run as the loop's own list, which
-// spares a call in each iteration. A condition `a and b` (kBoth), as in `while k < n and x < 4.0`, goes on
-// where both glimpse true, without the answer of the `and` made; anything else about it is told by evaluating
-// it.
-template <bool kBoth>
+// spares a call in each iteration. A condition `a and b`, as in `while k < n and x < 4.0`, goes on where both
+// glimpse true, without the answer of the `and` made, and so does a longer chain or a `not` that Conjuncts
+// glimpses true; anything else about it is told by evaluating it.
+template <Asking kAsking>
 class While final : public Node {
 public:
     While(Node* condition, Node* body) : condition_(condition) {
-        if constexpr (kBoth) {
+        if constexpr (kAsking == Asking::Both) {
             first_ = static_cast<Logical*>(condition)->first();
             second_ = static_cast<Logical*>(condition)->second();
         }
+        if constexpr (kAsking == Asking::Conjuncts) conjuncts_ = Conjuncts(condition);
         if (body->shape == Shape::Statements) {
             const std::span<Node* const> all = static_cast<Statements*>(body)->all();
             body_.assign(all.begin(), all.end());
@@ -281,16 +352,18 @@ public:
 private:
     // True where the condition is sure to let the loop go on, as a glimpse shows it.
     [[gnu::always_inline]] bool goes_on_at_a_glimpse(Parser& parser) const {
-        if constexpr (!kBoth) {
+        if constexpr (kAsking == Asking::Whole) {
             const Kind truth = glimpse_truth(condition_, parser);
             return truth != Kind::None && truth != Kind::False;
         }
+        if constexpr (kAsking == Asking::Conjuncts) return conjuncts_.glimpse(parser) == Kind::True;
         return glimpse_truth(first_, parser) == Kind::True && glimpse_truth(second_, parser) == Kind::True;
     }
 
     Node* condition_;
     Node* first_ = nullptr;  // the operands of `a and b`
     Node* second_ = nullptr;
+    Conjuncts conjuncts_;
     std::vector<Node*> body_;
 };
 
@@ -374,7 +447,7 @@ public:
     // Each leading statement is of the shape ReturnIf.
     explicit BodyAfterReturns(std::span<Node* const> statements) : last_(statements.back()) {
         for (size_t at = 0; at < kLeading; ++at) {
-            auto* test = static_cast<Conditional<false>*>(statements[at]);
+            auto* test = static_cast<Conditional<Asking::Whole>*>(statements[at]);
             tests_[at] = {test, test->condition(),
                           static_cast<Jump<Value::kReturn>*>(test->if_true())->value()};
         }
@@ -450,9 +523,12 @@ Node* Compiler::conditional(const zav_ast_t& tree) {
     Node* condition = required(modifier ? tree.child2 : static_cast<const zav_ast_t*>(tree.value));
     Node* if_true = modifier ? required(tree.child1) : compile(tree.child1);
     Node* if_false = modifier ? required(nullptr) : compile(tree.child2);
-    if (condition->shape == Node::Shape::Conjunction)
-        return make<Conditional<true>>(condition, if_true, if_false);
-    return make<Conditional<false>>(condition, if_true, if_false);
+    switch (asking_of(condition)) {
+        case Asking::Whole: return make<Conditional<Asking::Whole>>(condition, if_true, if_false);
+        case Asking::Both: return make<Conditional<Asking::Both>>(condition, if_true, if_false);
+        case Asking::Conjuncts: return make<Conditional<Asking::Conjuncts>>(condition, if_true, if_false);
+    }
+    return nullptr;
 }
 
 Node* Compiler::logical(const zav_ast_t& tree) {
@@ -463,9 +539,12 @@ Node* Compiler::logical(const zav_ast_t& tree) {
 
 Node* Compiler::loop(const zav_ast_t& tree) {
     Node* condition = required(tree.child1);
-    if (condition->shape == Node::Shape::Conjunction)
-        return make<While<true>>(condition, required(tree.child2));
-    return make<While<false>>(condition, required(tree.child2));
+    switch (asking_of(condition)) {
+        case Asking::Whole: return make<While<Asking::Whole>>(condition, required(tree.child2));
+        case Asking::Both: return make<While<Asking::Both>>(condition, required(tree.child2));
+        case Asking::Conjuncts: return make<While<Asking::Conjuncts>>(condition, required(tree.child2));
+    }
+    return nullptr;
 }
 
 Node* Compiler::jump(const zav_ast_t& tree) {

@@ -54,8 +54,9 @@ public:
     // The nodes that parents deal with without a call: the two commonest operands, an empty branch, the
     // spread of an item list, a statement list whose statements a loop runs itself, an element read among
     // local variables and literals, a formal of a glance, and `@x = y` or `@x = literal` (see
-    // describes_field_store); the reading of a variable of self; `a and b` where both can be glimpsed; and
-    // `x.count()` or `x.size()`, which an operator beside it reads in place (length_of_call).
+    // describes_field_store); the reading of a variable of self; `a and b` where both can be glimpsed, and
+    // `not a` where `a` can; and `x.count()` or `x.size()`, which an operator beside it reads in place
+    // (length_of_call).
     enum class Shape : uint8_t {
         Other,
         Constant,
@@ -69,6 +70,7 @@ public:
         Glanced,
         FieldStore,
         Conjunction,
+        Negation,
         Length,
         Return,   // `return value`
         ReturnIf  // `return value if condition`, with no other branch
