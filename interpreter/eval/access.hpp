@@ -155,11 +155,19 @@ public:
 
 template <bool kForWriting>
 [[gnu::always_inline]] inline Element Subscript::find(Parser& parser) const {
+    // A single index is glimpsed before the container: its glimpse is mostly a call, as for `d[row + c]`, and
+    // the container's mostly none, whose object then need not be kept across that call.
+    if (!column_) {
+        const Glimpse row = look(row_, parser);
+        if (row.kind != Kind::Integer) return {};
+        const Glimpse container = look_at_container(receiver, parser);
+        if (container.kind != Kind::Object || (kForWriting && container.object()->extras)) return {};
+        return element_at(container.object(), row.integer());
+    }
     const Glimpse container = look_at_container(receiver, parser);
     if (container.kind != Kind::Object || (kForWriting && container.object()->extras)) return {};
     const Glimpse row = look(row_, parser);
     if (row.kind != Kind::Integer) return {};
-    if (!column_) return element_at(container.object(), row.integer());
     const Glimpse column = look(column_, parser);
     return column.kind == Kind::Integer ? element_at(container.object(), row.integer(), column.integer())
                                         : Element{};
