@@ -83,6 +83,7 @@ Value Index::call_method(Parser& parser) {
 Node* Compiler::index(const zav_ast_t& tree) {
     Subscript subscript(required(tree.child1), list(tree.child2));
     if (subscript.of_leaves()) return make<ElementAmongLeaves>(std::move(subscript), location_of(tree));
+    if (subscript.of_element()) return make<ElementOfElement>(std::move(subscript), location_of(tree));
     if (subscript.pairs_leaves())
         return make<MatrixElementAmongLeaves>(std::move(subscript), location_of(tree));
     return make<Index>(std::move(subscript), location_of(tree));

@@ -28,6 +28,11 @@ public:
     template <bool kForWriting = false>
     [[gnu::always_inline]] Element find(Parser& parser) const;
 
+    // Whether the container is an element among leaves and has one index, as in `rows[i][j]`.
+    bool of_element() const { return receiver->shape == Node::Shape::Element && row_ && !column_; }
+
+    Node* row() const { return row_; }
+
     // Whether the container and its one index are local variables or literals.
     bool of_leaves() const { return is_leaf(receiver) && row_ && !column_ && is_leaf(row_); }
 
@@ -124,6 +129,17 @@ public:
     }
 };
 
+// `rows[i][j]` or `rows[i][j - 1]`, an element of an element among leaves at one index, as the loops over a
+// list of rows read it: glimpsed without a call of the container's node, and with none to drop dead elements
+// or to find data outside the block, which would have the common road save registers for them. Where that
+// cannot tell, the general glimpse looks again.
+class ElementOfElement final : public Index {
+public:
+    using Index::Index;
+
+    Glimpse glimpse(Parser& parser) override;
+};
+
 // For a node of the shape Element: the element, where its container and index lie at their hints.
 [[gnu::always_inline]] inline Element element_among_leaves(Node* index, Parser& parser) {
     return static_cast<ElementAmongLeaves*>(index)->find(parser);
@@ -151,6 +167,17 @@ public:
         return index->Index::glimpse(parser);
     }
     return node->glimpse(parser);
+}
+
+inline Glimpse ElementOfElement::glimpse(Parser& parser) {
+    const Glimpse row = look(subscript_.row(), parser);
+    const Glimpse container = element_among_leaves(subscript_.receiver, parser).glimpse();
+    if (row.kind == Kind::Integer && container.kind == Kind::Object) {
+        if (const Glimpse element = element_at<true>(container.object(), row.integer()).glimpse();
+            element.kind != Kind::None)
+            return element;
+    }
+    return Index::glimpse(parser);
 }
 
 template <bool kForWriting>
