@@ -54,8 +54,22 @@ void Cell::release_boxed() const {
 }
 
 Value Value::list(std::vector<Value> values) {
-    if (values.empty()) return {};
-    return Value(Kind::List, reinterpret_cast<uint64_t>(new std::vector<Value>(std::move(values))));
+    ValueList* list = ValueList::with_room(values.size());
+    for (Value& value : values) list->add(std::move(value));
+    return Value::list(list);
+}
+
+Value Value::list(ValueList* values) {
+    if (values->values().empty()) {
+        ValueList::destroy(values);
+        return {};
+    }
+    return Value(Kind::List, reinterpret_cast<uint64_t>(values));
+}
+
+ValueList* ValueList::with_more_room(size_t capacity) {
+    void* block = ::operator new(sizeof(ValueList) + capacity * sizeof(Value));
+    return new (block) ValueList(static_cast<uint32_t>(capacity));
 }
 
 Value Value::fatal(Error error) {
@@ -69,7 +83,7 @@ Error Value::take_error() {
 
 void Value::drop_rare(Kind kind, uint64_t bits) {
     if (kind == Kind::List) {
-        delete reinterpret_cast<std::vector<Value>*>(bits);
+        ValueList::destroy(reinterpret_cast<ValueList*>(bits));
     } else {
         zavkl_error_clear(reinterpret_cast<zavkl_error_t*>(bits));
     }
@@ -78,7 +92,7 @@ void Value::drop_rare(Kind kind, uint64_t bits) {
 void Value::make_object() {
     const uint32_t pending = flow();
     if (kind() == Kind::List) {
-        *this = of(as_.list->back().object());
+        *this = of(as_.list->values().back().object());
     } else if (kind() == Kind::None || kind() == Kind::Error) {
         *this = nil();
     } else {
@@ -90,13 +104,14 @@ void Value::make_object() {
 Value Value::share() {
     if (kind() == Kind::None) return {};
     if (kind() != Kind::List) return of(object());
-    std::vector<Value> shared;
-    for (Value& value : *as_.list) shared.push_back(value.share());
-    return list(std::move(shared));
+    const std::span<Value> values = as_.list->values();
+    ValueList* shared = ValueList::with_room(values.size());
+    for (Value& value : values) shared->add(value.share());
+    return list(shared);
 }
 
 std::span<Value> Value::values() {
-    if (kind() == Kind::List) return *as_.list;
+    if (kind() == Kind::List) return as_.list->values();
     return {this, is_nothing() ? 0U : 1U};
 }
 

@@ -8,10 +8,13 @@
 #include <span>
 #include <vector>
 
+#include "engine/objects/blocks.hpp"
 #include "engine/objects/object.hpp"
 #include "engine/upcalls.hpp"
 
 namespace zav {
+
+class ValueList;
 
 // The object for an unboxed value, neither held nor pinned.
 Object* box(Kind kind, uint64_t bits);
@@ -49,6 +52,8 @@ public:
 
     // Several values in source order; none give nothing.
     static Value list(std::vector<Value> values);
+    // The same for values put straight into a list, which the Value takes over.
+    static Value list(ValueList* values);
 
     // An exception on its way up. One that is not `located` gets the place of the call that raised it.
     static Value raised(Value exception, bool located = true) {
@@ -131,10 +136,51 @@ private:
         int64_t integer;
         double real;
         Object* object;
-        std::vector<Value>* list;
+        ValueList* list;
         zavkl_error_t* error;
     } as_{};
 };
+
+// The values of a List, side by side after their count in one block. Most lists are the two or three
+// results of a function, which an assignment then makes an Array of; the blocks for up to kFew values come
+// from a free list, since a vector for the list took two mallocs and two frees of each such call.
+class ValueList {
+public:
+    static constexpr size_t kFew = 4;
+
+    ValueList(const ValueList&) = delete;
+
+    // A list with room for `capacity` values and none yet.
+    static ValueList* with_room(size_t capacity) {
+        if (capacity <= kFew) [[likely]] {
+            return new (few_.take()) ValueList(kFew);
+        }
+        return with_more_room(capacity);
+    }
+    // Destroys the values that are left and gives the block back.
+    static void destroy(ValueList* list) {
+        std::destroy_n(list->first(), list->size_);
+        if (list->capacity_ == kFew) [[likely]] {
+            few_.give(list);
+        } else {
+            ::operator delete(list);
+        }
+    }
+
+    std::span<Value> values() { return {first(), size_}; }
+    // Within the room.
+    void add(Value&& value) { new (first() + size_++) Value(std::move(value)); }
+
+private:
+    explicit ValueList(uint32_t capacity) : capacity_(capacity) {}
+    static ValueList* with_more_room(size_t capacity);
+    Value* first() { return reinterpret_cast<Value*>(this + 1); }
+
+    static inline Blocks<2 * sizeof(uint32_t) + kFew * sizeof(Value), 0, ValueList> few_;
+    uint32_t size_ = 0;
+    uint32_t capacity_;
+};
+static_assert(sizeof(ValueList) == 2 * sizeof(uint32_t) && alignof(Value) <= sizeof(ValueList));
 
 // Whether the value is an object that nobody but this Value has or could tell from a new one: no other
 // pin, no variables, listeners, marks or flags, and no holder but `replaced`, which the caller is about to

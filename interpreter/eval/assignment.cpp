@@ -332,11 +332,25 @@ private:
 
     [[gnu::always_inline]] Value store_evaluated(Parser& parser, Value value) {
         if (!can_hand_over(value)) [[unlikely]] {
-            return assign_and_keep(parser, std::move(value));
+            return store_list_or_keep(parser, std::move(value));
         }
         Value held;
         const Slot slot = place_.resolve(parser, held);
         return slot.entry ? store(*slot.entry, std::move(value), at_, parser) : std::move(held);
+    }
+
+    // Where nobody wants the assignment's value, as in `qr = divide(a, b)`, the several values of a list
+    // become the Array's elements as they stand, with nothing shared for the list that dies at once: a
+    // number goes into its cell unboxed. Only for a variable at its hint that nobody watches; the Array is
+    // made as a literal makes it, which runs nothing while the shortcuts hold.
+    [[gnu::noinline]] Value store_list_or_keep(Parser& parser, Value value) {
+        Entry* entry = runtime.shortcuts && value.kind() == Kind::List && !value.flow() &&
+                               value.values().size() <= ArrayData::kFewCells
+                           ? place_at_hint(parser)
+                           : nullptr;
+        if (!entry || entry->variable) return assign_and_keep(parser, std::move(value));
+        std::exchange(entry->cell, Cell::hold(new_array_taking(value))).release();
+        return {};
     }
 
     Value assign_and_keep(Parser& parser, Value value) {

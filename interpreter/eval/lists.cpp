@@ -13,19 +13,38 @@
 namespace zav::eval {
 namespace {
 
-// Several values, as in `return a, b`.
+// Several values, as in `return a, b`. Without a spread, each value goes straight into the list, which
+// has room for all of them; labels are dropped, as the general road drops them.
 class Values final : public Node {
 public:
-    explicit Values(ExpressionList list) : list_(std::move(list)) {}
+    explicit Values(ExpressionList list)
+        : list_(std::move(list)),
+          spreads_(std::ranges::any_of(list_.items, [](const auto& item) { return item.is_splat; })) {}
 
     Value evaluate(Parser& parser) override {
+        if (!spreads_) return fill_list(parser);
         ArgumentList values;
         if (Value failure; !list_.evaluate(parser, values, failure)) return failure;
-        return Value::list(values.take_values());
+        return values.take_list();
     }
 
 private:
+    Value fill_list(Parser& parser) {
+        ValueList* values = ValueList::with_room(list_.items.size());
+        for (const ExpressionList::Item& item : list_.items) {
+            Value value = item.node->evaluate(parser);
+            if (value.is_raised() || value.is_nothing()) [[unlikely]] {
+                ValueList::destroy(values);
+                return value.is_raised() ? std::move(value) : ExpressionList::missing_item(parser);
+            }
+            value.make_single();
+            values->add(std::move(value));
+        }
+        return Value::list(values);
+    }
+
     ExpressionList list_;
+    bool spreads_;
 };
 
 class ArrayLiteral final : public Node {
@@ -222,11 +241,10 @@ void ArgumentList::grow_to(size_t capacity) {
     data_ = larger;
 }
 
-std::vector<Value> ArgumentList::take_values() {
-    std::vector<Value> values;
-    values.reserve(size_);
-    for (Argument& argument : get()) values.push_back(std::move(argument.value));
-    return values;
+Value ArgumentList::take_list() {
+    ValueList* values = ValueList::with_room(size_);
+    for (Argument& argument : get()) values->add(std::move(argument.value));
+    return Value::list(values);
 }
 
 void ExpressionList::trace() const {

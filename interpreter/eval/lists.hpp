@@ -43,8 +43,8 @@ public:
     size_t size() const { return size_; }
     Arguments get() { return {data_, size_}; }
 
-    // The values without their labels; the list keeps nothing.
-    std::vector<Value> take_values();
+    // The values without their labels, as a list (Value::list); this list keeps nothing.
+    Value take_list();
 
 private:
     static constexpr size_t kNear = 6;
