@@ -196,10 +196,9 @@ Result<Value> make_array_taking(std::span<Cell> cells);
 inline Value make_array_of_few(Cell* cells, size_t size) {
     return Value::of(new_array_of_few(cells, size));
 }
-// The same for the values of a list (Value::list) of up to ArrayData::kFewCells, which go into the cells as
+// The same for up to ArrayData::kFewCells single values, the values of a list, which go into the cells as
 // they stand, taken over as Cell::take() takes them, and are nothing after.
-inline Object* new_array_taking(Value& list) {
-    const std::span<Value> values = list.values();
+inline Object* new_array_taking(std::span<Value> values) {
     Cell* room = ArrayData::take_few_cells();
     for (size_t i = 0; i < values.size(); ++i) room[i] = Cell::take(std::move(values[i]));
     return new_array_of_few(room, values.size());

@@ -59,14 +59,6 @@ Value Value::list(std::vector<Value> values) {
     return Value::list(list);
 }
 
-Value Value::list(ValueList* values) {
-    if (values->values().empty()) {
-        ValueList::destroy(values);
-        return {};
-    }
-    return Value(Kind::List, reinterpret_cast<uint64_t>(values));
-}
-
 ValueList* ValueList::with_more_room(size_t capacity) {
     void* block = ::operator new(sizeof(ValueList) + capacity * sizeof(Value));
     return new (block) ValueList(static_cast<uint32_t>(capacity));

@@ -227,6 +227,14 @@ inline Cell Cell::take(Value&& value) {
     return Cell(kind, value.as_.bits);
 }
 
+inline Value Value::list(ValueList* values) {
+    if (values->values().empty()) [[unlikely]] {
+        ValueList::destroy(values);
+        return {};
+    }
+    return Value(Kind::List, reinterpret_cast<uint64_t>(values));
+}
+
 inline Object* Cell::object() {
     if (kind_ != Kind::Object) {
         if (kind_ == Kind::None) return nullptr;

@@ -344,12 +344,13 @@ private:
     // number goes into its cell unboxed. Only for a variable at its hint that nobody watches; the Array is
     // made as a literal makes it, which runs nothing while the shortcuts hold.
     [[gnu::noinline]] Value store_list_or_keep(Parser& parser, Value value) {
+        const std::span<Value> values = value.values();
         Entry* entry = runtime.shortcuts && value.kind() == Kind::List && !value.flow() &&
-                               value.values().size() <= ArrayData::kFewCells
+                               values.size() <= ArrayData::kFewCells
                            ? place_at_hint(parser)
                            : nullptr;
         if (!entry || entry->variable) return assign_and_keep(parser, std::move(value));
-        std::exchange(entry->cell, Cell::hold(new_array_taking(value))).release();
+        std::exchange(entry->cell, Cell::hold(new_array_taking(values))).release();
         return {};
     }
 

@@ -21,6 +21,11 @@ public:
         : list_(std::move(list)),
           spreads_(std::ranges::any_of(list_.items, [](const auto& item) { return item.is_splat; })) {}
 
+    // Nothing of the function runs after the values but its return.
+    void place_last_in_function(bool value_too) override {
+        if (value_too && !spreads_) list_.place_last_in_call();
+    }
+
     Value evaluate(Parser& parser) override {
         if (!spreads_) return fill_list(parser);
         ArgumentList values;
@@ -32,7 +37,7 @@ private:
     Value fill_list(Parser& parser) {
         ValueList* values = ValueList::with_room(list_.items.size());
         for (const ExpressionList::Item& item : list_.items) {
-            Value value = item.node->evaluate(parser);
+            Value value = runtime.shortcuts ? evaluate_item(item.node, parser) : item.node->evaluate(parser);
             if (value.is_raised() || value.is_nothing()) [[unlikely]] {
                 ValueList::destroy(values);
                 return value.is_raised() ? std::move(value) : ExpressionList::missing_item(parser);
@@ -41,6 +46,25 @@ private:
             values->add(std::move(value));
         }
         return Value::list(values);
+    }
+
+    // While the shortcuts hold: a new number that can be glimpsed, without a call, and a local that the
+    // function reads for the last time, with the number that it holds as it stands (pass_local), as an
+    // Array literal's items are evaluated. Anything else is evaluated.
+    static Value evaluate_item(Node* node, Parser& parser) {
+        if (node->makes_numbers && node->glimpse_depth > 0) {
+            if (const Glimpse number = node->glimpse(parser); number.is_number())
+                return Value::unboxed(number);
+        }
+        if (node->shape == Shape::Local) {
+            const auto* read = static_cast<Read<LocalPlace>*>(node);
+            const Entry* entry = read->place().find_at_hint(parser);
+            if (entry && !entry->cell.is_boxed() && read->passes_for_last_time(*entry, parser)) {
+                if (const Glimpse number = entry->cell.glimpse(); number.kind != Kind::None)
+                    return Value::unboxed(number);
+            }
+        }
+        return node->evaluate(parser);
     }
 
     ExpressionList list_;
