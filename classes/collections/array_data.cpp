@@ -148,15 +148,24 @@ ArrayData::Holding ArrayData::what_cells_hold(int depth) {
     }
 }
 
+// Whether the element is a mere box (is_mere_box), where the shortcuts are known to hold: the fields that
+// must be empty are or-ed together and tested once, and the flag is not read again for each cell, which
+// the release of the cell before would make the compiler do.
+[[gnu::always_inline]] inline bool is_mere_box_under_shortcuts(const Object* object) {
+    const uint64_t more = reinterpret_cast<uintptr_t>(object->extras) |
+                          reinterpret_cast<uintptr_t>(object->rare) | object->unheld_place | object->flags;
+    return object->plain != Kind::None && more == 0 && !object->variables.has_storage();
+}
+
 // Releases the cells from the first, in their order, as long as each holds a number or a mere box, whose
-// release nobody can notice whenever it comes; answers how many it released.
+// release nobody can notice whenever it comes; answers how many it released. Only while the shortcuts hold.
 size_t ArrayData::let_go_of_leading_boxes() {
     const std::span<Cell> all = cells();
     size_t released = 0;
     for (const Cell& cell : all) {
         if (cell.is_boxed()) {
             Object* element = cell.boxed();
-            if (!is_mere_box(element)) break;
+            if (!is_mere_box_under_shortcuts(element)) break;
             let_go_of_box(element);
         }
         ++released;
