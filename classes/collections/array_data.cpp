@@ -63,7 +63,20 @@ Error ArrayData::grow() {
 bool ArrayData::makes_room_for_one() {
     if (watching_ || !is_current()) return false;
     if (size_ < capacity_) return true;
-    Error failed = reserve(std::max(2 * capacity_, kFewCells));
+    if (capacity_ == 0) {  // the first element of `[]`, which needs no copy
+        cells_ = take_few_cells();
+        capacity_ = kFewCells;
+        return true;
+    }
+    if (capacity_ < kPooledCells) {  // a doubling within the pools, which cannot fail
+        Cell* room = take_pooled(2 * capacity_);
+        std::copy_n(cells_, size_, room);
+        give_room(cells_, capacity_);
+        cells_ = room;
+        capacity_ *= 2;
+        return true;
+    }
+    Error failed = reserve(2 * capacity_);
     return !failed.clear();
 }
 
