@@ -118,10 +118,19 @@ protected:
         if (left.kind != Kind::Object || !if_exactly<Array>(left.object())) return false;
         left_was_array_ = true;
         Value receiver = Value::of(left.object());
-        Value right =
-            appends_last_reading_ ? last_reading(parser, left.object()) : operator_.operand(parser, right_);
+        Value right = appends_last_reading_ ? last_reading(parser, left.object()) : appended_value(parser);
         result = right.is_raised() ? std::move(right) : append_or_send(parser, receiver, std::move(right));
         return true;
+    }
+
+    // The right operand as evaluating it gives it: a new number that its glimpse shows, as in `@items << x *
+    // 2`, without the evaluation that would glimpse it and make the Value. The rest is evaluated.
+    Value appended_value(Parser& parser) const {
+        if (appended_ == Appended::Number) {
+            if (const Glimpse number = glimpse_unboxed(right_, parser); number.kind != Kind::None)
+                return Value::unboxed(number);
+        }
+        return operator_.operand(parser, right_);
     }
 
     // `array << x` where the next statement replaces the local x at once: x's number as it stands, not
