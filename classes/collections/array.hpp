@@ -75,12 +75,12 @@ public:
     Error take_unseen(std::span<const Cell> cells);
 
     // Most Arrays are small, and many live briefly: the elements that a rest formal gathers, a literal, the
-    // halves of a merge sort. Room for 4, 8 or 16 cells comes from a free list of its own, not from malloc,
-    // which took one in twenty of a merge sort's instructions to grow and free such room; the capacity tells
-    // where the cells lie, so a capacity of up to kPooledCells is always one of those three. A literal is
-    // evaluated straight into room for kFewCells, which the Array then takes over.
+    // halves of a merge sort. Room for 4, 8, 16 or 32 cells comes from a free list of its own, not from
+    // malloc, which took one in twenty of a merge sort's instructions to grow and free such room; the
+    // capacity tells where the cells lie, so a capacity of up to kPooledCells is always one of those four. A
+    // literal is evaluated straight into room for kFewCells, which the Array then takes over.
     static constexpr size_t kFewCells = 4;
-    static constexpr size_t kPooledCells = 16;
+    static constexpr size_t kPooledCells = 32;
     static Cell* take_few_cells() { return static_cast<Cell*>(few_cells_.take()); }
     static void give_few_cells(Cell* cells) { few_cells_.give(cells); }
     // For an Array that has no cells yet: the room, from take_few_cells(), and the holds of its first
@@ -117,15 +117,19 @@ private:
     // Pools of their own type, as those of objects have the same sizes.
     static inline Blocks<kFewCells * sizeof(Cell), 0, ArrayData> few_cells_;
     static inline Blocks<2 * kFewCells * sizeof(Cell), 0, ArrayData> eight_cells_;
-    static inline Blocks<kPooledCells * sizeof(Cell), 0, ArrayData> sixteen_cells_;
+    static inline Blocks<4 * kFewCells * sizeof(Cell), 0, ArrayData> sixteen_cells_;
+    static inline Blocks<kPooledCells * sizeof(Cell), 0, ArrayData> thirty_two_cells_;
     // The pooled capacity that holds `capacity` cells, for a capacity of up to kPooledCells.
     static size_t pooled_capacity(size_t capacity) {
-        return capacity <= kFewCells ? kFewCells : capacity <= 2 * kFewCells ? 2 * kFewCells : kPooledCells;
+        if (capacity <= kFewCells) return kFewCells;
+        if (capacity <= 2 * kFewCells) return 2 * kFewCells;
+        return capacity <= 4 * kFewCells ? 4 * kFewCells : kPooledCells;
     }
     static Cell* take_pooled(size_t capacity) {
         if (capacity == kFewCells) return static_cast<Cell*>(few_cells_.take());
         if (capacity == 2 * kFewCells) return static_cast<Cell*>(eight_cells_.take());
-        return static_cast<Cell*>(sixteen_cells_.take());
+        if (capacity == 4 * kFewCells) return static_cast<Cell*>(sixteen_cells_.take());
+        return static_cast<Cell*>(thirty_two_cells_.take());
     }
     // Room of any capacity back where it came from; none for an Array that never had room.
     static void give_room(Cell* cells, size_t capacity) {
@@ -133,8 +137,10 @@ private:
             few_cells_.give(cells);
         } else if (capacity == 2 * kFewCells) {
             eight_cells_.give(cells);
-        } else if (capacity == kPooledCells) {
+        } else if (capacity == 4 * kFewCells) {
             sixteen_cells_.give(cells);
+        } else if (capacity == kPooledCells) {
+            thirty_two_cells_.give(cells);
         } else {
             std::free(cells);
         }
