@@ -52,8 +52,12 @@ public:
         return perform_all(statements_, parser, leaving);
     }
 
+    // Where the list ends its function, a loop among its leading statements runs once in the call (Loop).
     void place_last_in_function(bool value_too) override {
-        for (Node* statement : leading()) statement->place_last_in_function(false);
+        for (Node* statement : leading()) {
+            if (value_too && statement->shape == Shape::Loop) place_once_in_function(statement);
+            statement->place_last_in_function(false);
+        }
         statements_.back()->place_last_in_function(value_too);
     }
 
@@ -73,7 +77,211 @@ public:
 private:
     std::span<Node* const> leading() const { return std::span(statements_).first(statements_.size() - 1); }
 
+    static void place_once_in_function(Node* loop);
+
     std::vector<Node*> statements_;  // at least two
+};
+
+// The local names that a tree reads or assigns, as far as its kinds of node are known here; `all` where it
+// holds something else (a call, a block, a definition, a rescue), which may read any of them.
+struct Mentions {
+    std::vector<Name> names;
+    bool all = false;
+    bool breaks = false;  // it holds a `break`
+
+    bool has(Name name) const { return all || std::ranges::find(names, name) != names.end(); }
+
+    void gather(const zav_ast_t* tree) {
+        if (!tree || all) return;
+        switch (tree->type) {
+            case AST_TYPE_VAR: {
+                const uint32_t kind = Compiler::symbol_of(*tree).kind;
+                if (kind != ZAV_SYMBOL_GVAR && kind != ZAV_SYMBOL_IVAR && kind != ZAV_SYMBOL_CVAR)
+                    names.push_back(Compiler::name_of(*tree));
+                return;
+            }
+            case AST_TYPE_INTEGER:
+            case AST_TYPE_FLOAT:
+            case AST_TYPE_STRING:
+            case AST_TYPE_SYMBOL:
+            case AST_TYPE_NIL:
+            case AST_TYPE_SELF:
+            case AST_TYPE_TRUE:
+            case AST_TYPE_FALSE: return;
+            case AST_TYPE_BREAK:
+                breaks = true;
+                gather(tree->child1);
+                return;
+            case AST_TYPE_IF:
+            case AST_TYPE_COND: gather(static_cast<const zav_ast_t*>(tree->value)); [[fallthrough]];
+            case AST_TYPE_VARREF:
+            case AST_TYPE_STMTS:
+            case AST_TYPE_VALUES:
+            case AST_TYPE_ARRAY:
+            case AST_TYPE_AREF:
+            case AST_TYPE_AREF_LHS:
+            case AST_TYPE_BNOT:
+            case AST_TYPE_UMINUS:
+            case AST_TYPE_UPLUS:
+            case AST_TYPE_NOT:
+            case AST_TYPE_IF_MOD:
+            case AST_TYPE_WHILE:
+            case AST_TYPE_RETURN:
+                gather(tree->child1);
+                gather(tree->child2);
+                return;
+            default:
+                if (is_operator(tree->type)) {
+                    gather(tree->child1);
+                    gather(tree->child2);
+                    return;
+                }
+                all = true;
+        }
+    }
+
+    // Binary operators and assignments, plain and with an operator.
+    static bool is_operator(uint32_t type) {
+        switch (type) {
+            case AST_TYPE_REM:
+            case AST_TYPE_BAND:
+            case AST_TYPE_MULT:
+            case AST_TYPE_PLUS:
+            case AST_TYPE_MINUS:
+            case AST_TYPE_DIV:
+            case AST_TYPE_LT:
+            case AST_TYPE_GT:
+            case AST_TYPE_BXOR:
+            case AST_TYPE_BOR:
+            case AST_TYPE_POW:
+            case AST_TYPE_LSHIFT:
+            case AST_TYPE_RSHIFT:
+            case AST_TYPE_CMP:
+            case AST_TYPE_CMP_GTOE:
+            case AST_TYPE_CMP_LTOE:
+            case AST_TYPE_CMP_EQ:
+            case AST_TYPE_CMP_NEQ:
+            case AST_TYPE_OR:
+            case AST_TYPE_AND:
+            case AST_TYPE_ASGN:
+            case AST_TYPE_PLUS_ASGN:
+            case AST_TYPE_MINUS_ASGN:
+            case AST_TYPE_MULT_ASGN:
+            case AST_TYPE_DIV_ASGN:
+            case AST_TYPE_REM_ASGN:
+            case AST_TYPE_BAND_ASGN:
+            case AST_TYPE_BOR_ASGN:
+            case AST_TYPE_BXOR_ASGN:
+            case AST_TYPE_LSHIFT_ASGN:
+            case AST_TYPE_RSHIFT_ASGN: return true;
+            default: return false;
+        }
+    }
+};
+
+Mentions mentions_of(const zav_ast_t* tree) {
+    Mentions mentions;
+    mentions.gather(tree);
+    return mentions;
+}
+
+// Whether the statement gives the local a new value before anything else reads it: `x = value` where the
+// value does not mention x, or `x += 1`, `x -= 2`, `x *= 3` by a number literal.
+bool replaces(const zav_ast_t& statement, Name local) {
+    const zav_ast_t* target = statement.child1;
+    if (!target || target->type != AST_TYPE_VAR || Compiler::symbol_of(*target).kind == ZAV_SYMBOL_GVAR ||
+        Compiler::name_of(*target) != local)
+        return false;
+    if (statement.type == AST_TYPE_ASGN) return !mentions_of(statement.child2).has(local);
+    const bool by_literal = statement.child2 && (statement.child2->type == AST_TYPE_INTEGER ||
+                                                 statement.child2->type == AST_TYPE_FLOAT);
+    return by_literal && (statement.type == AST_TYPE_PLUS_ASGN || statement.type == AST_TYPE_MINUS_ASGN ||
+                          statement.type == AST_TYPE_MULT_ASGN);
+}
+
+// What a `while` loop has of its body, and of where the function's last readings of its locals are in it.
+// In `t = a + b; a = b; b = t` the last statement reads t, and the first of the next turn replaces it: if the
+// loop ends in between, nothing reads t after the loop either, where the loop runs once in its call, at the
+// end of the function (a statement list that ends it, with no rescue around), and no statement after the loop
+// mentions t. Then that reading is t's last, as a reading before a replacement is in a statement list
+// (Node::place_before_replacing). `a = b` is b's last reading too, as `b = t` replaces b later in the same
+// turn, whatever follows the loop: only a `break` in between, or an exception, which leaves the function, can
+// keep the replacement from coming. Nothing between them may mention the local or run a call, which could
+// capture the scope; what the operators run, the guards of the readings cover (no closure holds the scope, C
+// code has no variable of the local).
+class Loop : public Node {
+public:
+    // Told by the loop's statement list: what its statements after the loop mention.
+    void place_before(Mentions later) { later_ = std::move(later); }
+
+    // Told by a statement list that ends the function, for a loop among its leading statements.
+    void place_once_in_function() {
+        for (const LastReading& reading : last_readings_) {
+            if (!reading.round || !later_.has(reading.local))
+                body_[reading.statement]->place_before_replacing(reading.local, true);
+        }
+    }
+
+    void place_last_in_function(bool value_too) override {
+        if (value_too) place_once_in_function();
+        for (Node* statement : body_) statement->place_last_in_function(false);
+    }
+
+protected:
+    Loop(const zav_ast_t& tree, Node* body) {
+        shape = Shape::Loop;
+        if (body->shape == Shape::Statements) {
+            const std::span<Node* const> all = static_cast<Statements*>(body)->all();
+            body_.assign(all.begin(), all.end());
+        } else if (body->shape != Shape::Nothing) {
+            body_.push_back(body);
+        }
+        find_last_readings(tree);
+    }
+
+    std::vector<Node*> body_;
+
+private:
+    // The statements whose reading of a local is its last in the turn: the next that mentions it after
+    // them, beyond the condition and round to the start of the body, replaces it. A statement that holds a
+    // `break` may leave the loop after its reading, so it is passed over.
+    void find_last_readings(const zav_ast_t& tree) {
+        const zav_ast_t* body = tree.child2;
+        const std::vector<const zav_ast_t*> statements =
+            body && body->type == AST_TYPE_STMTS ? Compiler::elements_of(body) : std::vector{body};
+        if (statements.size() != body_.size() || statements.size() < 2) return;
+        const size_t count = statements.size();
+        std::vector<Mentions> mentions;
+        for (const zav_ast_t* statement : statements) mentions.push_back(mentions_of(statement));
+        const Mentions condition = mentions_of(tree.child1);
+        if (condition.all) return;
+        for (size_t at = 0; at < count; ++at) {
+            if (mentions[at].all || mentions[at].breaks) continue;
+            for (Name local : mentions[at].names) {
+                const auto same = [&](const LastReading& r) { return r.statement == at && r.local == local; };
+                if (condition.has(local) || std::ranges::any_of(last_readings_, same)) continue;
+                bool breaks = false;
+                for (size_t step = 1; step < count; ++step) {
+                    const size_t next = (at + step) % count;
+                    if (mentions[next].all) break;
+                    breaks |= mentions[next].breaks;
+                    if (!mentions[next].has(local)) continue;
+                    const bool round = next < at;
+                    if (replaces(*statements[next], local) && (round || !breaks))
+                        last_readings_.push_back({at, local, round});
+                    break;
+                }
+            }
+        }
+    }
+
+    struct LastReading {
+        size_t statement;
+        Name local;
+        bool round;  // replaced in the next turn, after the condition
+    };
+    std::vector<LastReading> last_readings_;
+    Mentions later_;
 };
 
 // `not`, `and` and `or`. They answer with a new true or false, never with an operand.
@@ -312,20 +520,14 @@ private:
 // glimpse true, without the answer of the `and` made, and so does a longer chain or a `not` that Conjuncts
 // glimpses true; anything else about it is told by evaluating it.
 template <Asking kAsking>
-class While final : public Node {
+class While final : public Loop {
 public:
-    While(Node* condition, Node* body) : condition_(condition) {
+    While(const zav_ast_t& tree, Node* condition, Node* body) : Loop(tree, body), condition_(condition) {
         if constexpr (kAsking == Asking::Both) {
             first_ = static_cast<Logical*>(condition)->first();
             second_ = static_cast<Logical*>(condition)->second();
         }
         if constexpr (kAsking == Asking::Conjuncts) conjuncts_ = Conjuncts(condition);
-        if (body->shape == Shape::Statements) {
-            const std::span<Node* const> all = static_cast<Statements*>(body)->all();
-            body_.assign(all.begin(), all.end());
-        } else if (body->shape != Shape::Nothing) {
-            body_.push_back(body);
-        }
     }
 
     Value evaluate(Parser& parser) override {
@@ -345,10 +547,6 @@ public:
         }
     }
 
-    void place_last_in_function(bool) override {
-        for (Node* statement : body_) statement->place_last_in_function(false);
-    }
-
 private:
     // True where the condition is sure to let the loop go on, as a glimpse shows it.
     [[gnu::always_inline]] bool goes_on_at_a_glimpse(Parser& parser) const {
@@ -364,8 +562,11 @@ private:
     Node* first_ = nullptr;  // the operands of `a and b`
     Node* second_ = nullptr;
     Conjuncts conjuncts_;
-    std::vector<Node*> body_;
 };
+
+void Statements::place_once_in_function(Node* loop) {
+    static_cast<Loop*>(loop)->place_once_in_function();
+}
 
 // `return` and `break`. The flow is part of the type, so that nothing of the node is needed once the value
 // has been evaluated.
@@ -513,8 +714,15 @@ Node* run_of_body(Node* body, Compiler& compiler) {
 }
 
 Node* Compiler::statements(const zav_ast_t& tree) {
+    const std::vector<const zav_ast_t*> elements = elements_of(&tree);
     std::vector<Node*> nodes;
-    for (const zav_ast_t* statement : elements_of(&tree)) nodes.push_back(required(statement));
+    for (const zav_ast_t* statement : elements) nodes.push_back(required(statement));
+    for (size_t at = 0; at + 1 < nodes.size(); ++at) {
+        if (nodes[at]->shape != Node::Shape::Loop) continue;
+        Mentions later;
+        for (size_t after = at + 1; after < elements.size(); ++after) later.gather(elements[after]);
+        static_cast<Loop*>(nodes[at])->place_before(std::move(later));
+    }
     return nodes.size() == 1 ? nodes.front() : make<Statements>(std::move(nodes));
 }
 
@@ -540,9 +748,9 @@ Node* Compiler::logical(const zav_ast_t& tree) {
 Node* Compiler::loop(const zav_ast_t& tree) {
     Node* condition = required(tree.child1);
     switch (asking_of(condition)) {
-        case Asking::Whole: return make<While<Asking::Whole>>(condition, required(tree.child2));
-        case Asking::Both: return make<While<Asking::Both>>(condition, required(tree.child2));
-        case Asking::Conjuncts: return make<While<Asking::Conjuncts>>(condition, required(tree.child2));
+        case Asking::Whole: return make<While<Asking::Whole>>(tree, condition, required(tree.child2));
+        case Asking::Both: return make<While<Asking::Both>>(tree, condition, required(tree.child2));
+        case Asking::Conjuncts: return make<While<Asking::Conjuncts>>(tree, condition, required(tree.child2));
     }
     return nullptr;
 }

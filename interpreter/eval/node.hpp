@@ -55,8 +55,8 @@ public:
     // spread of an item list, a statement list whose statements a loop runs itself, an element read among
     // local variables and literals, a formal of a glance, and `@x = y` or `@x = literal` (see
     // describes_field_store); the reading of a variable of self; `a and b` where both can be glimpsed, and
-    // `not a` where `a` can; and `x.count()` or `x.size()`, which an operator beside it reads in place
-    // (length_of_call).
+    // `not a` where `a` can; `x.count()` or `x.size()`, which an operator beside it reads in place
+    // (length_of_call); and a loop, which a statement list that ends its function tells so.
     enum class Shape : uint8_t {
         Other,
         Constant,
@@ -72,8 +72,9 @@ public:
         Conjunction,
         Negation,
         Length,
-        Return,   // `return value`
-        ReturnIf  // `return value if condition`, with no other branch
+        Return,    // `return value`
+        ReturnIf,  // `return value if condition`, with no other branch
+        Loop       // `while`
     };
     Shape shape = Shape::Other;
 
