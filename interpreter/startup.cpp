@@ -43,6 +43,7 @@ void watch_shortcut_methods() {
     watch_methods(ZavNilClass, {"init", "==", "!="});
     for (zavkl_obj_t* klass : {ZavTrueClass, ZavFalseClass}) watch_methods(klass, {"init"});
     watch_methods(ZavStringClass, {"init", "+", "<<", "length", "<=>", "<", ">", "<=", ">=", "==", "!="});
+    watch_methods(ZavSymbolClass, {"<=>", "<", ">", "<=", ">=", "==", "!="});
     for (zavkl_obj_t* klass : {ZavArrayClass, ZavFVectorClass, ZavIVectorClass, ZavFMatrixClass}) {
         watch_methods(klass, {"init", "[]", "[]=", "count", "size"});
     }

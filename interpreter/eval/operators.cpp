@@ -3,14 +3,15 @@
 // Between numbers the evaluator works out the everyday cases itself, and so it does for String's "+" and
 // "<<": a chain of "+" that starts with a new String grows that one String, and a literal text on the
 // right is read where it is, without a String of its own. It also compares two Strings, a literal on the
-// right read where it is as well, and does the arithmetic of BigIntegers and Complex numbers, while those
-// operators are the built-in ones.
+// right read where it is as well, and two Symbols, and does the arithmetic of BigIntegers and Complex
+// numbers, while those operators are the built-in ones.
 #include "interpreter/eval/operators.hpp"
 
 #include "classes/elements.hpp"
 #include "classes/numbers/exact.hpp"
 #include "classes/numbers/text.hpp"
 #include "classes/text/string.hpp"
+#include "classes/text/symbol.hpp"
 #include "interpreter/eval/access.hpp"
 #include "interpreter/eval/compiler.hpp"
 #include "interpreter/eval/length.hpp"
@@ -73,8 +74,19 @@ protected:
         return combine_generally<kOp>(parser, left, right);
     }
 
+    // Two Strings or Symbols compared give their answer before the numbers are tried, and leave the node
+    // free to glimpse, as a comparison of them is a glimpse.
     template <uint32_t kOp>
     [[gnu::noinline]] Value combine_generally(Parser& parser, Value& left, Value& right) {
+        if constexpr (kOp == AST_TYPE_CMP || is_comparison(kOp)) {
+            if (left.kind() == Kind::Object) {
+                if (const Glimpse order = operator_.compare_objects(left.object(), right.glimpse());
+                    order.kind != Kind::None) {
+                    beyond_glimpses_ = false;
+                    return value_of(order);
+                }
+            }
+        }
         if constexpr (kCalculatedExactly<kOp>) {
             beyond_glimpses_ = true;
             if (Value exact = calculate_exactly<kOp>(left, right, replaced(parser, left));
@@ -403,11 +415,22 @@ protected:
     }
 
     // The glimpse, with each operand looked at by `kLook`.
+    // A comparison of a String or a Symbol is a glimpse too, out of line.
     template <Glimpse (*kLook)(Node*, Parser&)>
     [[gnu::always_inline]] Glimpse glimpse_with(Parser& parser) {
         const Glimpse left = kLook(left_, parser);
+        if constexpr (kOp == AST_TYPE_CMP || is_comparison(kOp)) {
+            if (left.kind == Kind::Object) [[unlikely]] {
+                return glimpse_beside_object<kLook>(parser, left.object());
+            }
+        }
         if (left.kind == Kind::None || left.kind == Kind::Object) return {};
         return calculate<kOp>(left, kLook(right_, parser));
+    }
+
+    template <Glimpse (*kLook)(Node*, Parser&)>
+    [[gnu::noinline]] Glimpse glimpse_beside_object(Parser& parser, Object* left) {
+        return operator_.compare_objects(left, kLook(right_, parser));
     }
 };
 
@@ -576,6 +599,58 @@ private:
     bool right_is_quiet_beside(Name) const override { return true; }
 
     std::string text_;
+};
+
+// `kind == 'sum'`, `'sum' != kind` and the like, with a Symbol literal on the right or (kSymbolFirst) on the
+// left. The literal always gives the one Symbol of its name, which the table keeps until the heap stops, so
+// the node finds it once and then gives that Symbol as its evaluation would, and the comparison of it with a
+// String or a Symbol is a glimpse. The Symbol may have become an instance of another class since, which
+// the comparison sees.
+template <uint32_t kOp, bool kSymbolFirst>
+class BinaryWithSymbol final : public Binary {
+public:
+    BinaryWithSymbol(Node* left, Node* right, std::string_view name, const Location& at)
+        : Binary(kOp, left, right, at), name_(name) {
+        glimpse_through({kSymbolFirst ? right : left});
+    }
+
+    Value evaluate(Parser& parser) override {
+        if (!symbol_ || !runtime.shortcuts) return evaluate_first(parser);
+        if (can_glimpse()) {
+            if (const Glimpse truth = glimpse(parser); truth.kind != Kind::None) return value_of(truth);
+        }
+        Value symbol = Value::of(symbol_);
+        if constexpr (kSymbolFirst) {
+            Value right = operator_.operand(parser, right_);
+            if (right.is_raised()) return right;
+            return combine_generally<kOp>(parser, symbol, right);
+        } else {
+            Value left = left_->evaluate(parser);
+            if (left.is_raised()) return left;
+            left.make_single();
+            return combine_generally<kOp>(parser, left, symbol);
+        }
+    }
+
+    Glimpse glimpse(Parser& parser) override {
+        if (!symbol_) return {};
+        const Glimpse other = look(kSymbolFirst ? right_ : left_, parser);
+        if constexpr (kSymbolFirst) return operator_.compare_objects(symbol_, other);
+        return other.kind == Kind::Object ? operator_.compare_objects(other.object(), Glimpse::of(symbol_))
+                                          : Glimpse{};
+    }
+
+private:
+    // The general road, which also finds the Symbol, where the shortcuts hold, for the evaluations after.
+    [[gnu::noinline]] Value evaluate_first(Parser& parser) {
+        if (runtime.shortcuts && !symbol_) {
+            if (Result<Value> made = make_symbol(name_); !made.error()) symbol_ = made.value().object();
+        }
+        return evaluate_operands<kOp>(parser);
+    }
+
+    std::string name_;
+    Object* symbol_ = nullptr;
 };
 
 // `"literal" + "literal"`: while String's "+" is the built-in one, the sum is a new String of both texts,
@@ -782,10 +857,14 @@ Value Operator::calculate_exactly(Value& left, Value& right, int64_t replaced) c
     return value_of(with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(*order, 0); }));
 }
 
-// The arithmetic of a Complex and the comparisons of a String.
+// The arithmetic of a Complex and the comparisons of a String or a Symbol.
 Value Operator::calculate_others(Value& left, Value& right) const {
     switch (left.object()->inline_type) {
-        case ZAV_DTYPE_STRING: return compare_texts(left, right);
+        case ZAV_DTYPE_STRING:
+        case ZAV_DTYPE_SYMBOL: {
+            const Glimpse order = compare_objects(left.object(), right.glimpse());
+            return order.kind == Kind::None ? Value() : value_of(order);
+        }
         case ZAV_DTYPE_COMPLEX: break;
         default: return {};
     }
@@ -798,29 +877,61 @@ Value Operator::calculate_others(Value& left, Value& right) const {
     }
 }
 
-// String's "<=>" orders the bytes, and Comparable's comparisons follow from its answer. The shortcuts hold
-// while all of them are the built-in ones, so a String of that very class, without methods of its own, would
-// run them. Another operand than a String is left to them, which answer nil or fail.
-Value Operator::compare_texts(Value& left, Value& right) const {
-    const StringData* other = right.as<String>();
-    return other ? compare_texts(left, other->view()) : Value();
-}
-
 Value Operator::compare_texts(Value& left, std::string_view right) const {
     if (left.kind() != Kind::Object) return {};
     const Glimpse order = compare_texts(left.object(), right);
     return order.kind == Kind::None ? Value() : value_of(order);
 }
 
+// String's "<=>" orders the bytes, and Comparable's comparisons follow from its answer. The shortcuts hold
+// while all of them are the built-in ones, so a String of that very class, without methods of its own, would
+// run them.
 Glimpse Operator::compare_texts(Object* left, std::string_view right) const {
-    if (!runtime.shortcuts || (exact_ != AST_TYPE_CMP && !is_comparison(exact_)) ||
-        left->klass != as_object(ZavStringClass) || (left->marks & Object::kOwnLookup))
-        return {};
+    if (!compares(left, ZavStringClass)) return {};
     const StringData* text = data_of<String>(left);
-    if (!text) return {};
-    if (exact_ == AST_TYPE_CMP_EQ) return truth_of(same_text(text->view(), right));
-    if (exact_ == AST_TYPE_CMP_NEQ) return truth_of(!same_text(text->view(), right));
-    const int order = text->view().compare(right);
+    return text ? order_of_texts(text->view(), right) : Glimpse{};
+}
+
+// Symbol's "<=>" orders the names of two Symbols as String's orders two texts, and both answer nil for any
+// other operand, which makes Comparable's "==" false and "!=" true and its orders fail, as the methods tell.
+// Symbol's methods are watched like String's.
+Glimpse Operator::compare_objects(Object* left, Glimpse right) const {
+    Object* other = right.kind == Kind::Object ? right.object() : nullptr;
+    if (compares(left, ZavStringClass)) {
+        const StringData* text = data_of<String>(left);
+        if (!text) return {};
+        if (const StringData* other_text = other ? data_of<String>(other) : nullptr)
+            return order_of_texts(text->view(), other_text->view());
+    } else if (compares(left, ZavSymbolClass)) {
+        const char* const* name = data_of<Symbol>(left);
+        if (!name) return {};
+        const char* const* other_name = other ? data_of<Symbol>(other) : nullptr;
+        if (*name && other_name && *other_name) {
+            const int order = std::strcmp(*name, *other_name);
+            return order_of((order > 0) - (order < 0));
+        }
+    } else {
+        return {};
+    }
+    const bool single = right.kind != Kind::None && right.kind != Kind::List && right.kind != Kind::Error;
+    if (!single || (exact_ != AST_TYPE_CMP_EQ && exact_ != AST_TYPE_CMP_NEQ)) return {};
+    return truth_of(exact_ == AST_TYPE_CMP_NEQ);
+}
+
+// Whether the comparisons of an object of exactly that class, without methods of its own, are the built-in
+// ones: they are watched while the shortcuts hold.
+bool Operator::compares(const Object* left, zavkl_obj_t* klass) const {
+    return runtime.shortcuts && (exact_ == AST_TYPE_CMP || is_comparison(exact_)) &&
+           left->klass == as_object(klass) && !(left->marks & Object::kOwnLookup);
+}
+
+Glimpse Operator::order_of_texts(std::string_view left, std::string_view right) const {
+    if (exact_ == AST_TYPE_CMP_EQ) return truth_of(same_text(left, right));
+    if (exact_ == AST_TYPE_CMP_NEQ) return truth_of(!same_text(left, right));
+    return order_of(left.compare(right));
+}
+
+Glimpse Operator::order_of(int order) const {
     return with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(order, 0); });
 }
 
@@ -940,6 +1051,16 @@ Node* Compiler::binary(const zav_ast_t& tree) {
                 if (kOp == AST_TYPE_PLUS && tree.child1 && tree.child1->type == AST_TYPE_STRING)
                     return make<SumOfLiterals>(general, symbol_of(*tree.child1).name, text);
                 return general;
+            }
+        }
+        if constexpr (kOp == AST_TYPE_CMP_EQ || kOp == AST_TYPE_CMP_NEQ) {
+            if (operand && operand->type == AST_TYPE_SYMBOL) {
+                return make<BinaryWithSymbol<kOp, false>>(left, required(operand), symbol_of(*operand).name,
+                                                          location_of(tree));
+            }
+            if (operand && tree.child1 && tree.child1->type == AST_TYPE_SYMBOL) {
+                return make<BinaryWithSymbol<kOp, true>>(left, required(operand),
+                                                         symbol_of(*tree.child1).name, location_of(tree));
             }
         }
         Node* right = required(operand);

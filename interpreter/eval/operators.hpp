@@ -25,8 +25,8 @@ public:
     // What the built-in arithmetic and comparisons of Integer and BigInteger give where a BigInteger takes
     // part or a result leaves 64 bits (exact.hpp, also for `replaced`); nothing when the method has to be
     // called.
-    // Also what Complex's arithmetic gives (exact.hpp), and what String's "<=>", and Comparable's
-    // comparisons by it, give for two Strings.
+    // Also what Complex's arithmetic gives (exact.hpp), and what String's and Symbol's "<=>", and
+    // Comparable's comparisons by it, give for a String or a Symbol (compare_objects).
     Value calculate_exactly(Value& left, Value& right, int64_t replaced = 0) const;
 
     Value call(Parser& parser, Value& left, Value&& right) {
@@ -61,9 +61,15 @@ public:
     Value compare_texts(Value& left, std::string_view right) const;
     Glimpse compare_texts(Object* left, std::string_view right) const;
 
+    // The same for a String or a Symbol and any operand, as String's or Symbol's "<=>" and Comparable's
+    // comparisons by it give it.
+    Glimpse compare_objects(Object* left, Glimpse right) const;
+
 private:
     Value calculate_others(Value& left, Value& right) const;
-    Value compare_texts(Value& left, Value& right) const;
+    bool compares(const Object* left, zavkl_obj_t* klass) const;
+    Glimpse order_of_texts(std::string_view left, std::string_view right) const;
+    Glimpse order_of(int order) const;
 
     Calculation calculation_;
     uint32_t exact_ = 0;  // the operator, where calculate_exactly() knows it

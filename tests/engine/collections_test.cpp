@@ -135,6 +135,30 @@ TEST_F(Strings, OwnOperatorsAreCalled) {
     EXPECT_STREQ(held, "a");
 }
 
+// The comparisons of a String or a Symbol that has its own, or of all Symbols where C puts others in front,
+// are called where the evaluator would compare them itself, in conditions too.
+TEST_F(Strings, OwnComparisonsAreCalled) {
+    zavkl_obj_t* symbol = nullptr;
+    ASSERT_OK(zav_symbc_instance_create(&symbol, "own", 0, nullptr, ZavObjectsPool, pool()));
+    for (zavkl_obj_t* it : {string("a"), symbol}) {
+        for (const char* name : {"==", "!=", "<"})
+            ASSERT_OK(zav_obj_add_method(it, name, noting(name), nullptr, nullptr));
+        run_with(it, "it == \"a\"; it != 'own'; x = it < it; if it == 'a' then 1 end; 'own' == it");
+        EXPECT_EQ(take_events(), it == symbol ? "==!=<====" : "==!=<==");
+    }
+    EXPECT_EQ(run_script("'own' != 'own'\n'own' == 1\n"), "");
+    EXPECT_EQ(take_events(), "!===");
+
+    zavkl_obj_t* package = new_package();
+    ASSERT_OK(zav_pkg_add_method(package, "==", noting("=="), nullptr, nullptr));
+    ASSERT_OK(zav_class_prepend_package(ZavSymbolClass, package));
+    EXPECT_EQ(run_script("k = 'k'\nk == 'k'\n'k' == \"k\"\n"), "");
+    EXPECT_EQ(take_events(), "====");
+    zav_pkg_del_method(package, "==");
+    EXPECT_EQ(run_script("k = 'k'\nprint(k == 'k', 'k' == \"k\", \"k\" != 'k')\n"), "true false true\n");
+    EXPECT_EQ(take_events(), "");
+}
+
 TEST_F(Strings, AreCopiedOutUnlessTheyAreEmpty) {
     const auto note = [](const char* text, size_t length, void* seen) -> zavkl_error_t* {
         static_cast<std::string*>(seen)->assign(text, length);
