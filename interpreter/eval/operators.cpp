@@ -887,42 +887,42 @@ Value Operator::compare_texts(Value& left, std::string_view right) const {
 // while all of them are the built-in ones, so a String of that very class, without methods of its own, would
 // run them.
 Glimpse Operator::compare_texts(Object* left, std::string_view right) const {
-    if (!compares(left, ZavStringClass)) return {};
+    if (!runtime.shortcuts || (exact_ != AST_TYPE_CMP && !is_comparison(exact_)) ||
+        left->klass != as_object(ZavStringClass) || (left->marks & Object::kOwnLookup))
+        return {};
     const StringData* text = data_of<String>(left);
     return text ? order_of_texts(text->view(), right) : Glimpse{};
 }
 
 // Symbol's "<=>" orders the names of two Symbols as String's orders two texts, and both answer nil for any
 // other operand, which makes Comparable's "==" false and "!=" true and its orders fail, as the methods tell.
-// Symbol's methods are watched like String's.
+// Symbol's methods are watched like String's, so a String or Symbol of that very class, without methods of
+// its own, would run them.
 Glimpse Operator::compare_objects(Object* left, Glimpse right) const {
+    if (!runtime.shortcuts || (exact_ != AST_TYPE_CMP && !is_comparison(exact_)) ||
+        (left->marks & Object::kOwnLookup))
+        return {};
     Object* other = right.kind == Kind::Object ? right.object() : nullptr;
-    if (compares(left, ZavStringClass)) {
-        const StringData* text = data_of<String>(left);
-        if (!text) return {};
-        if (const StringData* other_text = other ? data_of<String>(other) : nullptr)
-            return order_of_texts(text->view(), other_text->view());
-    } else if (compares(left, ZavSymbolClass)) {
+    if (left->klass == as_object(ZavSymbolClass)) {
         const char* const* name = data_of<Symbol>(left);
         if (!name) return {};
         const char* const* other_name = other ? data_of<Symbol>(other) : nullptr;
         if (*name && other_name && *other_name) {
+            if (*name == *other_name) return order_of(0);  // the same interned name
             const int order = std::strcmp(*name, *other_name);
             return order_of((order > 0) - (order < 0));
         }
+    } else if (left->klass == as_object(ZavStringClass)) {
+        const StringData* text = data_of<String>(left);
+        if (!text) return {};
+        if (const StringData* other_text = other ? data_of<String>(other) : nullptr)
+            return order_of_texts(text->view(), other_text->view());
     } else {
         return {};
     }
     const bool single = right.kind != Kind::None && right.kind != Kind::List && right.kind != Kind::Error;
     if (!single || (exact_ != AST_TYPE_CMP_EQ && exact_ != AST_TYPE_CMP_NEQ)) return {};
     return truth_of(exact_ == AST_TYPE_CMP_NEQ);
-}
-
-// Whether the comparisons of an object of exactly that class, without methods of its own, are the built-in
-// ones: they are watched while the shortcuts hold.
-bool Operator::compares(const Object* left, zavkl_obj_t* klass) const {
-    return runtime.shortcuts && (exact_ == AST_TYPE_CMP || is_comparison(exact_)) &&
-           left->klass == as_object(klass) && !(left->marks & Object::kOwnLookup);
 }
 
 Glimpse Operator::order_of_texts(std::string_view left, std::string_view right) const {
@@ -932,6 +932,8 @@ Glimpse Operator::order_of_texts(std::string_view left, std::string_view right) 
 }
 
 Glimpse Operator::order_of(int order) const {
+    if (exact_ == AST_TYPE_CMP_EQ) return truth_of(order == 0);
+    if (exact_ == AST_TYPE_CMP_NEQ) return truth_of(order != 0);
     return with_operator(exact_, [&]<uint32_t kOp> { return compare<kOp>(order, 0); });
 }
 

@@ -67,7 +67,6 @@ public:
 
 private:
     Value calculate_others(Value& left, Value& right) const;
-    bool compares(const Object* left, zavkl_obj_t* klass) const;
     Glimpse order_of_texts(std::string_view left, std::string_view right) const;
     Glimpse order_of(int order) const;
 
