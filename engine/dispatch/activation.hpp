@@ -37,7 +37,9 @@ public:
     // The same, for the bits of the formals' names put together beforehand: the entries are copied whole.
     // Only before anything else has gone into the scope.
     [[gnu::always_inline]] Entry* declare_formals(uint64_t name_bits) {
-        return scope_->variables.add_copies_to_empty(script_->routine->fresh_formals, name_bits);
+        const Routine& routine = *script_->routine;
+        return scope_->variables.add_copies_to_empty(
+            routine.fresh_formals.data(), static_cast<uint32_t>(routine.formals.size()), name_bits);
     }
 
     // Runs the body and ends the scope. The evaluator, which knows what its routines are, may run the body

@@ -180,6 +180,7 @@ void Routine::set_formals(std::vector<Formal> given) {
     formals = std::move(given);
     fresh_formals.clear();
     for (const Formal& formal : formals) fresh_formals.push_back({formal.name, Cell(), nullptr});
+    if (fresh_formals.size() < Table::kCopiedAtOnce) fresh_formals.resize(Table::kCopiedAtOnce, Entry{});
 }
 
 Value Activation::run_outside_body(zav_parser_t& parser) const {

@@ -54,8 +54,10 @@ public:
     bool glances = false;
     bool glances_at_return = false;  // at a `return`, which leaves a closure's caller as well
     std::vector<Formal> formals;
-    std::vector<Entry> fresh_formals;  // an empty entry for each formal, in order, which calls copy
-    uint64_t serial;                   // unlike its address, never that of another routine
+    // An empty entry for each formal, in order, which calls copy; then unnamed ones up to
+    // Table::kCopiedAtOnce, for a copy of one size.
+    std::vector<Entry> fresh_formals;
+    uint64_t serial;  // unlike its address, never that of another routine
 };
 
 // The glimpses of the arguments of the glance that is running, one for each formal: see Routine::glance. A

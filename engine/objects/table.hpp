@@ -194,23 +194,30 @@ public:
         storage->end = static_cast<uint32_t>(entry - storage->entries());
         return storage->entries();
     }
+    // The most entries that a fresh scope's formals are copied as one block of: a scope's table has room for
+    // them whatever the count.
+    static constexpr uint32_t kCopiedAtOnce = 4;
+    static_assert(kCopiedAtOnce <= kScopeRoom);
+
     // The same for entries that are made already, empty and named, in a table that is still empty: a fresh
-    // scope, whose header need not be read first. Most functions have a few formals, whose entries are
-    // copied as a block of a known size rather than one by one.
-    [[gnu::always_inline]] Entry* add_copies_to_empty(std::span<const Entry> entries, uint64_t name_bits) {
+    // scope, whose header need not be read first. `entries` holds `count` of them, and at least
+    // kCopiedAtOnce in all. Most functions have a few formals, whose entries are copied as a block of two
+    // or of four, whatever the count up to that: the copies beyond it lie past the table's end, where
+    // nothing reads them, and the copy is a test of the count rather than a jump through a table by it,
+    // which every call site shares and which changes place whenever the callees' counts do.
+    [[gnu::always_inline]] Entry* add_copies_to_empty(const Entry* entries, uint32_t count,
+                                                      uint64_t name_bits) {
         Storage* storage = storage_;
         Entry* entry = storage->entries();
-        switch (entries.size()) {
-            case 0: break;
-            case 1: copy_entries<1>(entry, entries.data()); break;
-            case 2: copy_entries<2>(entry, entries.data()); break;
-            case 3: copy_entries<3>(entry, entries.data()); break;
-            case 4: copy_entries<4>(entry, entries.data()); break;
-            default:
-                for (const Entry& copied : entries) *entry++ = copied;
+        if (count <= kCopiedAtOnce / 2) {
+            copy_entries<kCopiedAtOnce / 2>(entry, entries);
+        } else if (count <= kCopiedAtOnce) [[likely]] {
+            copy_entries<kCopiedAtOnce>(entry, entries);
+        } else {
+            std::copy_n(entries, count, entry);
         }
         storage->name_bits = name_bits;
-        storage->end = static_cast<uint32_t>(entries.size());
+        storage->end = count;
         return storage->entries();
     }
     Entry* first() const { return storage_->entries(); }
