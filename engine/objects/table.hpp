@@ -202,15 +202,15 @@ public:
     // The same for entries that are made already, empty and named, in a table that is still empty: a fresh
     // scope, whose header need not be read first. `entries` holds `count` of them, and at least
     // kCopiedAtOnce in all. Most functions have a few formals, whose entries are copied as a block of two
-    // or of four, whatever the count up to that: the copies beyond it lie past the table's end, where
-    // nothing reads them, and the copy is a test of the count rather than a jump through a table by it,
+    // or of four, whatever the count from one up to that: the copies beyond it lie past the table's end,
+    // where nothing reads them, and the copy is a test of the count rather than a jump through a table by it,
     // which every call site shares and which changes place whenever the callees' counts do.
     [[gnu::always_inline]] Entry* add_copies_to_empty(const Entry* entries, uint32_t count,
                                                       uint64_t name_bits) {
         Storage* storage = storage_;
         Entry* entry = storage->entries();
         if (count <= kCopiedAtOnce / 2) {
-            copy_entries<kCopiedAtOnce / 2>(entry, entries);
+            if (count > 0) copy_entries<kCopiedAtOnce / 2>(entry, entries);
         } else if (count <= kCopiedAtOnce) [[likely]] {
             copy_entries<kCopiedAtOnce>(entry, entries);
         } else {
