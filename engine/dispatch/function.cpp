@@ -152,7 +152,7 @@ bool run_on_number(const Function& function, Value& self, Glimpse number, Value&
 }  // namespace
 
 Script::Script(Counted<Routine> code, std::vector<Held> default_values)
-    : routine(std::move(code)), defaults(std::move(default_values)) {
+    : routine(std::move(code)), defaults(std::move(default_values)), serial(routine->serial) {
     main_scope_node.data = ZavMainObject;
     is_irregular = routine->formals.size() > Table::kScopeRoom;
     declares_at_once = !is_irregular;

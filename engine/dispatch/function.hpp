@@ -71,6 +71,8 @@ struct Script {
     size_t owners = 0;
     Counted<Routine> routine;
     std::vector<Held> defaults;  // one for each formal
+    // The routine's serial, at hand for a call site that tells by it whether its plan is still the callee's.
+    uint64_t serial;
 
     // How many formals, from the first, are normal ones; and whether binding needs the general rules
     // because there is a rest formal, a required one behind an optional one, a name twice, or very many.
