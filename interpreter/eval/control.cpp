@@ -641,16 +641,19 @@ private:
 // tests for a recursion's base cases, as its calls run it: each condition is glimpsed here, and a value that
 // leaves is evaluated and marked here, without a call of the test's node and of its `return` in between.
 // Where a glimpse cannot tell, the tests from that one on are performed as BodyOf performs them, and
-// glimpse that condition again, which changes nothing.
-template <size_t kLeading>
+// glimpse that condition again, which changes nothing. A value that is a literal, as base cases mostly give,
+// has a bit of `kLiterals` and is given here as its node would give it, without a call; the bits are part
+// of the type, so that a body whose values are other nodes tests nothing for them.
+template <size_t kLeading, uint32_t kLiterals>
 class BodyAfterReturns final : public Node {
 public:
-    // Each leading statement is of the shape ReturnIf.
+    // Each leading statement is of the shape ReturnIf, and literal_returns() gives kLiterals for them.
     explicit BodyAfterReturns(std::span<Node* const> statements) : last_(statements.back()) {
         for (size_t at = 0; at < kLeading; ++at) {
             auto* test = static_cast<Conditional<Asking::Whole>*>(statements[at]);
-            tests_[at] = {test, test->condition(),
-                          static_cast<Jump<Value::kReturn>*>(test->if_true())->value()};
+            Node* value = static_cast<Jump<Value::kReturn>*>(test->if_true())->value();
+            const Glimpse literal = (kLiterals >> at & 1) ? static_cast<Constant*>(value)->value() : Glimpse{};
+            tests_[at] = {test, test->condition(), value, literal};
         }
     }
 
@@ -660,7 +663,7 @@ public:
             if (truth == Kind::None) [[unlikely]] {
                 return evaluate_from(at, parser);
             }
-            if (truth == Kind::True) return returned(tests_[at].value, parser);
+            if (truth == Kind::True) return returned(at, parser);
         }
         return last_->evaluate(parser);
     }
@@ -670,10 +673,13 @@ private:
         Node* statement;
         Node* condition;
         Node* value;  // what its `return` gives
+        Glimpse literal;  // the value's, where it is a literal
     };
 
-    static Value returned(Node* value, Parser& parser) {
-        Value result = value->evaluate(parser);
+    Value returned(size_t at, Parser& parser) const {
+        // As Constant::evaluate gives it.
+        Value result = (kLiterals >> at & 1) && runtime.shortcuts ? Value::unboxed(tests_[at].literal)
+                                                                  : tests_[at].value->evaluate(parser);
         Jump<Value::kReturn>::mark(result);
         return result;
     }
@@ -695,6 +701,18 @@ bool returns_first(std::span<Node* const> statements) {
                        [](const Node* statement) { return statement->shape == Node::Shape::ReturnIf; });
 }
 
+// A bit for each leading statement, of the shape ReturnIf, whose value is a literal.
+uint32_t literal_returns(std::span<Node* const> statements) {
+    uint32_t literals = 0;
+    for (size_t at = 0; at + 1 < statements.size(); ++at) {
+        const Node* value = static_cast<Jump<Value::kReturn>*>(
+                                static_cast<Conditional<Asking::Whole>*>(statements[at])->if_true())
+                                ->value();
+        if (value->shape == Node::Shape::Constant) literals |= uint32_t{1} << at;
+    }
+    return literals;
+}
+
 }  // namespace
 
 std::span<Node* const> statements_of(Node* const& body) {
@@ -705,12 +723,18 @@ std::span<Node* const> statements_of(Node* const& body) {
 Node* run_of_body(Node* body, Compiler& compiler) {
     const std::span<Node* const> statements = statements_of(body);
     if (statements.size() == 2) {
-        if (returns_first(statements)) return compiler.make<BodyAfterReturns<1>>(statements);
-        return compiler.make<BodyOf<1>>(statements);
+        if (!returns_first(statements)) return compiler.make<BodyOf<1>>(statements);
+        if (literal_returns(statements)) return compiler.make<BodyAfterReturns<1, 1>>(statements);
+        return compiler.make<BodyAfterReturns<1, 0>>(statements);
     }
     if (statements.size() != 3) return body;
-    if (returns_first(statements)) return compiler.make<BodyAfterReturns<2>>(statements);
-    return compiler.make<BodyOf<2>>(statements);
+    if (!returns_first(statements)) return compiler.make<BodyOf<2>>(statements);
+    switch (literal_returns(statements)) {
+        case 0: return compiler.make<BodyAfterReturns<2, 0>>(statements);
+        case 1: return compiler.make<BodyAfterReturns<2, 1>>(statements);
+        case 2: return compiler.make<BodyAfterReturns<2, 2>>(statements);
+        default: return compiler.make<BodyAfterReturns<2, 3>>(statements);
+    }
 }
 
 Node* Compiler::statements(const zav_ast_t& tree) {
