@@ -652,7 +652,8 @@ public:
         for (size_t at = 0; at < kLeading; ++at) {
             auto* test = static_cast<Conditional<Asking::Whole>*>(statements[at]);
             Node* value = static_cast<Jump<Value::kReturn>*>(test->if_true())->value();
-            const Glimpse literal = (kLiterals >> at & 1) ? static_cast<Constant*>(value)->value() : Glimpse{};
+            const Glimpse literal =
+                (kLiterals >> at & 1) ? static_cast<Constant*>(value)->value() : Glimpse{};
             tests_[at] = {test, test->condition(), value, literal};
         }
     }
@@ -672,7 +673,7 @@ private:
     struct Test {
         Node* statement;
         Node* condition;
-        Node* value;  // what its `return` gives
+        Node* value;      // what its `return` gives
         Glimpse literal;  // the value's, where it is a literal
     };
 

@@ -166,7 +166,6 @@ private:
 
     static constexpr size_t kPlans = 4;
 
-
     // The formals of a glimpsed call for which the places of another glance's arguments are kept near.
     static constexpr size_t kKeptNear = 4;
     static_assert(kKeptNear <= Table::kScopeRoom);
