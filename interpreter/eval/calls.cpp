@@ -35,10 +35,12 @@ public:
         const Glimpse callee =
             name_ && parser.self && callee_->can_glimpse() ? look(callee_, parser) : Glimpse{};
         const Function* function = callee.kind == Kind::Object ? data_of<Func>(callee.object()) : nullptr;
-        if (const DirectCall::Plan* plan = direct_.plain_plan_for(function)) [[likely]] {
-            return call_plainly(parser, *function, *plan);
+        const DirectCall::Plan* plan = direct_.plan_for(function, arguments_);
+        if (!plan) return call_generally(parser);
+        if (plan->glances) [[unlikely]] {
+            return glance(parser, *function, *plan);
         }
-        return call_otherwise(parser, function);
+        return call_directly(parser, *function, *plan);
     }
 
     // A call with arguments whose value was last told at a glance, as a parent that tests or calculates
@@ -73,23 +75,6 @@ private:
             deepest = std::max(deepest, item.node->glimpse_depth);
         }
         return deepest > 0 && deepest < kDeepest ? deepest + 2 : 0;
-    }
-
-    // A call whose plan is not plain, or not the first, or that goes the general way.
-    [[gnu::noinline]] Value call_otherwise(Parser& parser, const Function* function) {
-        const DirectCall::Plan* plan = direct_.plan_for(function, arguments_);
-        if (!plan) return call_generally(parser);
-        if (plan->glances) [[unlikely]] {
-            return glance(parser, *function, *plan);
-        }
-        return call_directly(parser, *function, *plan);
-    }
-
-    [[gnu::always_inline]] Value call_plainly(Parser& parser, const Function& function,
-                                              const DirectCall::Plan& plan) {
-        Activation call(function);
-        if (Value failure; !DirectCall::bind_plainly(parser, arguments_, plan, call, failure)) return failure;
-        return checked(call.run_for_caller(parser, name_->c_str(), RunInPlace{}), parser);
     }
 
     [[gnu::always_inline]] Value call_directly(Parser& parser, const Function& function,

@@ -75,7 +75,6 @@ DirectCall::Plan DirectCall::plan(const Script& script, const ExpressionList& ar
                    std::ranges::all_of(arguments.items, [](const ExpressionList::Item& item) {
                        return !item.label && !item.is_splat && item.node->glimpse_depth > 0;
                    });
-    plan.plain = plan.possible && !plan.glances;
     return plan;
 }
 

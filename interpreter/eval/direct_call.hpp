@@ -29,8 +29,6 @@ public:
         uint64_t formal_bits = 0;  // those of the formals' names, for the scope's table
         uint32_t defaulted = 0;    // a bit for each formal that gets no argument
         bool possible = false;
-        // Whether it is possible, neither gathers nor glances: the common call, which one test tells.
-        bool plain = false;
         // Whether the positional arguments are counted out as they come, for a rest formal or a spread (see
         // bind_gathering). Then `places` and `defaulted` are those of the labelled arguments and named
         // formals alone. Such a plan that is not possible by itself is so for a call whose spreads are told
@@ -54,20 +52,8 @@ public:
         return last.possible ? &last : counted(last, arguments);
     }
 
-    // The same where the first plan is the callee's and plain, for bind_plainly(); null otherwise, where
-    // plan_for() tells. A recursion mostly calls one routine from each site, so that plan is the first.
-    [[gnu::always_inline]] const Plan* plain_plan_for(const Function* function) const {
-        if (!function || !function->script || !runtime.shortcuts || stack_exhausted()) return nullptr;
-        const Plan& last = plans_[0];
-        return function->script->serial == last.routine && last.plain ? &last : nullptr;
-    }
-
     // After a glance that could not tell: this site makes the call from now on.
-    void stop_glancing(const Plan& plan) {
-        Plan& changed = plans_[&plan - plans_.data()];
-        changed.glances = false;
-        changed.plain = changed.possible && !changed.gathers;
-    }
+    void stop_glancing(const Plan& plan) { plans_[&plan - plans_.data()].glances = false; }
 
     // The value of the call at a glance, with the arguments' glimpses for the first formals and the
     // defaults' for the others, or nothing. Only for a plan that glances.
@@ -98,20 +84,13 @@ public:
     // the exception.
     [[gnu::always_inline]] bool bind(Parser& parser, const ExpressionList& arguments, const Plan& plan,
                                      Activation& call, Value& failure) const {
+        Entry* formals = call.declare_formals(plan.formal_bits);
         if (plan.gathers) [[unlikely]] {
-            Entry* formals = call.declare_formals(plan.formal_bits);
             Value gathering_failure = bind_gathering(parser, arguments, plan, formals, call);
             if (gathering_failure.is_nothing()) return true;
             failure = std::move(gathering_failure);
             return false;
         }
-        return bind_plainly(parser, arguments, plan, call, failure);
-    }
-
-    // The same for a plan that does not gather, as a plain one.
-    [[gnu::always_inline]] static bool bind_plainly(Parser& parser, const ExpressionList& arguments,
-                                                    const Plan& plan, Activation& call, Value& failure) {
-        Entry* formals = call.declare_formals(plan.formal_bits);
         // An argument may run this same site for another function, and so change its plans.
         uint64_t places = plan.places;
         uint32_t defaulted = plan.defaulted;
