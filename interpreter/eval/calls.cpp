@@ -430,8 +430,8 @@ private:
 // `x.count()` or `x.size()`, which stand in the condition of most loops. An operator beside it measures its
 // Length in place (length_of_call) and asks the glimpse only where that does not tell. A site whose receiver
 // showed some other object, as the receiver of a class's own "count" method does, glimpses nothing from
-// then on without looking, until the call finds such a container again: a parent evaluates where a
-// glimpse tells nothing.
+// then on without looking, and neither does the operator beside it, until the call finds such a container
+// again: a parent evaluates where a glimpse tells nothing.
 class LengthCall final : public Measuring<LengthCall> {
 public:
     LengthCall(Node* receiver, Name name, const Location& at)
@@ -441,11 +441,15 @@ public:
 
     Glimpse glimpse(Parser& parser) override {
         int64_t length;
-        if (met_others_) return {};
+        if (length_.stopped()) return {};
         return length_.measures(parser, length) ? Glimpse::of(length) : glimpse_generally(parser);
     }
 
-    const Length& length() const { return length_; }
+    // The copy of an operator beside the call stops measuring along with the call's own Length.
+    void copy_length(Length& copy) {
+        copy = length_;
+        copy_ = &copy;
+    }
 
 private:
     friend Measuring;
@@ -462,8 +466,16 @@ private:
                                    ? length_of(receiver.object(), length_.as_count())
                                    : Glimpse{};
         if (length.kind == Kind::None) return send_to(parser, receiver);
-        met_others_ = false;
+        if (length_.stopped()) [[unlikely]] {
+            meet_others(false);
+        }
         return Value::unboxed(length);
+    }
+
+    // Whether the receiver last showed an object that is no such container.
+    void meet_others(bool met) {
+        length_.stop_measuring(met);
+        if (copy_) copy_->stop_measuring(met);
     }
 
     // The length as the receiver's glimpse shows it, out of line, so that the common road saves none of the
@@ -477,12 +489,12 @@ private:
         const Glimpse length = length_of(container.object(), length_.as_count());
         if (length.kind != Kind::None) return length;
         const Glimpse seen = glimpses() ? glimpse_glanced(parser, container, true) : Glimpse{};
-        met_others_ = seen.kind == Kind::None;
+        if (seen.kind == Kind::None) meet_others(true);
         return seen;
     }
 
     Length length_;
-    bool met_others_ = false;  // whether the receiver last showed an object that is no such container
+    Length* copy_ = nullptr;  // that of the operator beside the call, if there is one
 };
 
 // `text.length()`, also of a text made for the question, as in `(a + b).length()`.
@@ -630,8 +642,8 @@ private:
 
 }  // namespace
 
-const Length& length_of_call(const Node* call) {
-    return static_cast<const LengthCall*>(call)->length();
+void copy_length_of_call(Node* call, Length& copy) {
+    static_cast<LengthCall*>(call)->copy_length(copy);
 }
 
 Node* Compiler::call(const zav_ast_t& tree) {

@@ -12,16 +12,28 @@ namespace zav::eval {
 // data lies in its block, measured without a call. Small enough for an operator to keep a copy of its own.
 class Length {
 public:
-    Length(Node* receiver, bool as_count) : receiver_(receiver), as_count_(as_count) {}
+    Length(Node* receiver, bool as_count)
+        : receiver_(receiver), measured_(receiver->shape), as_count_(as_count) {}
+    Length() = default;  // measures nothing until a copy is put in its place
 
     Node* receiver() const { return receiver_; }
     bool as_count() const { return as_count_; }
 
+    // A call whose receiver showed some other object, as the receiver of a class's own "size" does, is not
+    // measured, and so costs next to nothing before its own road, until it finds a container again. The
+    // common case reads the receiver's shape first anyway, so a copy of it, which is Other while the call
+    // stops, tells both at once.
+    void stop_measuring(bool stop) {
+        stopped_ = stop;
+        measured_ = stop ? Node::Shape::Other : receiver_->shape;
+    }
+    bool stopped() const { return stopped_; }
+
     // Whether the common case tells the length, which is then in `length`.
     [[gnu::always_inline]] bool measures(Parser& parser, int64_t& length) const {
-        const Entry* entry = receiver_->shape == Node::Shape::Local
+        const Entry* entry = measured_ == Node::Shape::Local
                                  ? static_cast<Read<LocalPlace>*>(receiver_)->place().find_at_hint(parser)
-                             : receiver_->shape == Node::Shape::Field
+                             : measured_ == Node::Shape::Field
                                  ? static_cast<Read<InstancePlace>*>(receiver_)->place().find_at_hint(parser)
                                  : nullptr;
         // A box of a number is no container either, so the object need not be asked whether it is one.
@@ -30,11 +42,14 @@ public:
     }
 
 private:
-    Node* receiver_;
-    bool as_count_;  // "count" of an Array rather than "size" of a vector
+    Node* receiver_ = nullptr;
+    Node::Shape measured_ = Node::Shape::Other;  // the receiver's shape, or Other where it is not measured
+    bool as_count_ = false;                      // "count" of an Array rather than "size" of a vector
+    bool stopped_ = false;                       // see stop_measuring
 };
 
-// The Length of a call of the shape Length, whose glimpse tells it in every case.
-const Length& length_of_call(const Node* call);
+// The Length of a call of the shape Length, whose glimpse tells it in every case, for an operator beside the
+// call to keep as its own `copy`: the call stops measuring that copy along with its own.
+void copy_length_of_call(Node* call, Length& copy);
 
 }  // namespace zav::eval

@@ -485,15 +485,16 @@ public:
 template <uint32_t kOp, bool kLengthFirst, bool kLeafLocal>
 class BinaryOfLength final : public BinaryOf<kOp> {
 public:
-    BinaryOfLength(Node* left, Node* right, const Location& at)
-        : BinaryOf<kOp>(left, right, at), length_(length_of_call(kLengthFirst ? left : right)) {}
+    BinaryOfLength(Node* left, Node* right, const Location& at) : BinaryOf<kOp>(left, right, at) {
+        copy_length_of_call(call_, length_);
+    }
 
     // A length and an Integer first; anything else out of line, so that the registers it needs are saved for
-    // it alone.
+    // it alone. Where the call has stopped measuring, as beside a class's own "size", nothing at once.
     Glimpse glimpse(Parser& parser) override {
         int64_t length;
         if (!length_.measures(parser, length)) [[unlikely]] {
-            return glimpse_otherwise(parser, false, 0);
+            return length_.stopped() ? Glimpse{} : glimpse_otherwise(parser, false, 0);
         }
         const Glimpse other = leaf<kLeafLocal>(other_, parser);
         if (other.kind != Kind::Integer) [[unlikely]] {
