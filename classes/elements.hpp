@@ -16,6 +16,9 @@ public:
     explicit Element(double* real) : kind_(Kind::Float), address_(real) {}
     explicit Element(int64_t* integer) : kind_(Kind::Integer), address_(integer) {}
 
+    // Whether there is an element, which store() of a value that suits the container then fills.
+    bool exists() const { return kind_ != Kind::None; }
+
     [[gnu::always_inline]] Glimpse glimpse() const {
         if (kind_ == Kind::Object) return cell().glimpse();
         if (kind_ == Kind::Float) return Glimpse::of(*static_cast<double*>(address_));

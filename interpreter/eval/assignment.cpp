@@ -577,7 +577,18 @@ public:
     AssignElement(ElementTarget target, Node* value)
         : target_(std::move(target)), value_(value), source_(source_of(target_, *value)) {}
 
-    Value evaluate(Parser& parser) override { return call_writer(parser, evaluate_or_nil(value_, parser)); }
+    // The value of the assignment, as a closure's body that is one store gives it: the value goes into the
+    // element that the glimpses find, shared as the writer would be given it, without a list of indices or
+    // a Value of the receiver; anything else goes to the writer.
+    Value evaluate(Parser& parser) override {
+        Value value = evaluate_or_nil(value_, parser);
+        if (can_hand_over(value)) {
+            if (const Element element = target_.find(parser); element.exists()) {
+                if (Value written = value.share(); element.store(written)) return value;
+            }
+        }
+        return call_writer(parser, std::move(value));
+    }
 
     // `array[index] = literal` among local variables, as in a sieve, is done without a call, and so is
     // `a[i] = b[j]` where the element holds an object; the rest out of line, so that the registers it needs
@@ -642,7 +653,15 @@ private:
     [[gnu::noinline]] bool perform_calculation(Parser& parser, Value& leaving) {
         if (!runtime.shortcuts) return perform_generally(parser, leaving);
         const Glimpse number = glimpse_unboxed(value_, parser);
-        if (number.kind != Kind::None && target_.find_among_leaves(parser).store(number)) return false;
+        if (number.kind == Kind::None) return perform_evaluated(parser, leaving);
+        if (target_.find_among_leaves(parser).store(number)) return false;
+        return perform_found(parser, leaving, number);
+    }
+
+    // `total[0] = total[0] + x` in a closure, whose container lies in the scope that the closure was made
+    // in: the number that the glimpse showed goes where the general find has the element.
+    [[gnu::noinline]] bool perform_found(Parser& parser, Value& leaving, Glimpse number) {
+        if (target_.find(parser).store(number)) return false;
         return perform_evaluated(parser, leaving);
     }
 
