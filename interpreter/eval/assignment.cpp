@@ -718,7 +718,22 @@ public:
     UpdateElement(ElementTarget target, Node* value, Operator op)
         : target_(std::move(target)), value_(value), operator_(op), reader_(intern("[]"), op.location()) {}
 
-    Value evaluate(Parser& parser) override { return update(parser, operator_.operand(parser, value_)); }
+    // The value of the update, as the last statement of `method hit(k) @counts[k] += 1 end` gives it: where
+    // the glimpses find the element and the operator gives a new number, that number goes into the element
+    // and is the value, shared as the writer would be given it, without the reader's and the writer's lists
+    // of indices and the Values of the receiver and of the element.
+    Value evaluate(Parser& parser) override {
+        Value operand = operator_.operand(parser, value_);
+        if (!operand.flow() && runtime.shortcuts) {
+            const Element element = target_.find(parser);
+            if (const Glimpse result = operator_.calculate(element.glimpse(), operand.glimpse());
+                result.kind != Kind::None) {
+                Value value = Value::unboxed(result);
+                if (Value written = value.share(); element.store(written)) return value;
+            }
+        }
+        return update(parser, std::move(operand));
+    }
 
 protected:
     [[gnu::noinline]] bool update_evaluated(Parser& parser, Value& leaving) {
