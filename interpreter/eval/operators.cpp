@@ -447,11 +447,14 @@ template <bool kLocal>
 template <uint32_t kOp, bool kLeftLocal, bool kRightLocal>
 class BinaryOfLeaves final : public BinaryOf<kOp> {
 public:
-    using BinaryOf<kOp>::BinaryOf;
+    BinaryOfLeaves(Node* left, Node* right, const Location& at) : BinaryOf<kOp>(left, right, at) {
+        if constexpr (!kLeftLocal) left_literal_ = static_cast<Constant*>(left)->value();
+        if constexpr (!kRightLocal) right_literal_ = static_cast<Constant*>(right)->value();
+    }
 
     Glimpse glimpse(Parser& parser) override {
-        const Glimpse left = leaf<kLeftLocal>(this->left_, parser);
-        const Glimpse right = leaf<kRightLocal>(this->right_, parser);
+        const Glimpse left = kLeftLocal ? leaf<true>(this->left_, parser) : left_literal_;
+        const Glimpse right = kRightLocal ? leaf<true>(this->right_, parser) : right_literal_;
         if (left.kind == Kind::Integer && right.kind == Kind::Integer)
             return calculate_integers<kOp>(left.integer(), right.integer());
         if (left.kind == Kind::Float && right.kind == Kind::Float)
@@ -460,6 +463,11 @@ public:
         if (kCalculatedExactly<kOp> && this->beyond_glimpses_) return {};
         return BinaryOf<kOp>::glimpse(parser);
     }
+
+private:
+    // The values of the operands that are literals, read beside the node's other fields.
+    Glimpse left_literal_;
+    Glimpse right_literal_;
 };
 
 // With a leaf on the right of something else, as in `x * y + c` or `2.0 * x * y`: the leaf is read without a
