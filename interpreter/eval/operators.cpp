@@ -475,15 +475,24 @@ private:
 template <uint32_t kOp, bool kLocal>
 class BinaryBeforeLeaf final : public BinaryOf<kOp> {
 public:
-    using BinaryOf<kOp>::BinaryOf;
+    BinaryBeforeLeaf(Node* left, Node* right, const Location& at) : BinaryOf<kOp>(left, right, at) {
+        if constexpr (!kLocal) literal_ = static_cast<Constant*>(right)->value();
+    }
 
+    // A power calls the library, across which the literal beside the node would be kept in a register that
+    // has to be saved, so it is read where it lies instead.
     Glimpse glimpse(Parser& parser) override {
         const Glimpse left = look(this->left_, parser);
         if (left.kind == Kind::None || left.kind == Kind::Object) return {};
         if constexpr (kLocal)
             return calculate<kOp>(left, static_cast<Read<LocalPlace>*>(this->right_)->glimpse(parser));
-        return calculate<kOp>(left, static_cast<Constant*>(this->right_)->value());
+        if constexpr (kOp == AST_TYPE_POW)
+            return calculate<kOp>(left, static_cast<Constant*>(this->right_)->value());
+        return calculate<kOp>(left, literal_);
     }
+
+private:
+    Glimpse literal_;  // the value of a literal on the right, as between leaves
 };
 
 // With `x.count()` or `x.size()` on one side (the left one for kLengthFirst) and a leaf on the other, as in
