@@ -280,6 +280,9 @@ protected:
 
     Node* left_;
     Node* right_;
+    // The value of a literal operand beside a local, or on the right of something else, for the nodes of
+    // those shapes: read beside the operands rather than through the literal's node.
+    Glimpse literal_;
     Operator operator_;
 
     // Whether the last operands were no everyday numbers (BigIntegers, say), so that a glimpse would give up.
@@ -448,13 +451,16 @@ template <uint32_t kOp, bool kLeftLocal, bool kRightLocal>
 class BinaryOfLeaves final : public BinaryOf<kOp> {
 public:
     BinaryOfLeaves(Node* left, Node* right, const Location& at) : BinaryOf<kOp>(left, right, at) {
-        if constexpr (!kLeftLocal) left_literal_ = static_cast<Constant*>(left)->value();
-        if constexpr (!kRightLocal) right_literal_ = static_cast<Constant*>(right)->value();
+        if constexpr (kLeftLocal != kRightLocal)
+            this->literal_ = static_cast<Constant*>(kLeftLocal ? right : left)->value();
     }
 
+    // Two literals are read through their nodes.
     Glimpse glimpse(Parser& parser) override {
-        const Glimpse left = kLeftLocal ? leaf<true>(this->left_, parser) : left_literal_;
-        const Glimpse right = kRightLocal ? leaf<true>(this->right_, parser) : right_literal_;
+        const Glimpse left = kLeftLocal ? leaf<true>(this->left_, parser)
+                                        : (kRightLocal ? this->literal_ : leaf<false>(this->left_, parser));
+        const Glimpse right = kRightLocal ? leaf<true>(this->right_, parser)
+                                          : (kLeftLocal ? this->literal_ : leaf<false>(this->right_, parser));
         if (left.kind == Kind::Integer && right.kind == Kind::Integer)
             return calculate_integers<kOp>(left.integer(), right.integer());
         if (left.kind == Kind::Float && right.kind == Kind::Float)
@@ -463,11 +469,6 @@ public:
         if (kCalculatedExactly<kOp> && this->beyond_glimpses_) return {};
         return BinaryOf<kOp>::glimpse(parser);
     }
-
-private:
-    // The values of the operands that are literals, read beside the node's other fields.
-    Glimpse left_literal_;
-    Glimpse right_literal_;
 };
 
 // With a leaf on the right of something else, as in `x * y + c` or `2.0 * x * y`: the leaf is read without a
@@ -476,7 +477,7 @@ template <uint32_t kOp, bool kLocal>
 class BinaryBeforeLeaf final : public BinaryOf<kOp> {
 public:
     BinaryBeforeLeaf(Node* left, Node* right, const Location& at) : BinaryOf<kOp>(left, right, at) {
-        if constexpr (!kLocal) literal_ = static_cast<Constant*>(right)->value();
+        if constexpr (!kLocal) this->literal_ = static_cast<Constant*>(right)->value();
     }
 
     // A power calls the library, across which the literal beside the node would be kept in a register that
@@ -488,11 +489,8 @@ public:
             return calculate<kOp>(left, static_cast<Read<LocalPlace>*>(this->right_)->glimpse(parser));
         if constexpr (kOp == AST_TYPE_POW)
             return calculate<kOp>(left, static_cast<Constant*>(this->right_)->value());
-        return calculate<kOp>(left, literal_);
+        return calculate<kOp>(left, this->literal_);
     }
-
-private:
-    Glimpse literal_;  // the value of a literal on the right, as between leaves
 };
 
 // With `x.count()` or `x.size()` on one side (the left one for kLengthFirst) and a leaf on the other, as in
