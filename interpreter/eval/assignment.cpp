@@ -196,7 +196,8 @@ private:
     static constexpr bool kIsField = std::is_same_v<P, InstancePlace> || std::is_same_v<P, ClassPlace>;
 
     // What the right side is, for an assignment without a Value.
-    enum class Source : uint8_t { Other, Number, Local, Element };
+    // LocalOverBox is a Local whose target held a box that it could not take the number into.
+    enum class Source : uint8_t { Other, Number, Local, LocalOverBox, Element };
 
     // The number stored, where the value is a literal one: its glimpse without a call.
     static Glimpse literal_of(const Node& value) {
@@ -222,7 +223,17 @@ private:
 
     // `x = y` between locals, without the dispatch of shared_without_value().
     [[gnu::noinline]] bool assign_local(Parser& parser, Value& leaving) {
-        return !assigned_from_local(parser) && assign_and_leave(parser, leaving);
+        return !assigned_from_local(parser) && assign_over_box(parser, leaving);
+    }
+
+    // Where assigned_from_local() could not do it, mostly as x holds a box that another variable shares:
+    // in `t = b; b = a % b; a = t`, `a = t` leaves a and t one box, which `t = b` cannot overwrite. Such an
+    // assignment is likely to meet the same again, so from then on it goes to assigned_over_box() first,
+    // which the common road does not test for.
+    [[gnu::noinline]] bool assign_over_box(Parser& parser, Value& leaving) {
+        if (!assigned_over_box(parser)) return assign_and_leave(parser, leaving);
+        source_ = Source::LocalOverBox;
+        return false;
     }
 
     [[gnu::noinline]] bool share_or_assign(Parser& parser, Value& leaving) {
@@ -261,6 +272,9 @@ private:
 
     [[gnu::always_inline]] bool shared_without_value(Parser& parser) {
         if (source_ == Source::Local) return assigned_from_local(parser);
+        if constexpr (std::is_same_v<P, LocalPlace>) {
+            if (source_ == Source::LocalOverBox) return assigned_over_box(parser);
+        }
         // `x = a[i]` among local variables: x holds the element's object, boxed in place as reading it boxes
         // it, without a Value and its pin. A vector's number and a missing element go the general way.
         return place_.share(element_among_leaves(value_, parser).share(), parser);
@@ -292,7 +306,19 @@ private:
         return place_.share(source->cell.object(), parser);
     }
 
-    // The same where y holds a number, nil, true or false unboxed and x, if it was found, no box.
+    // The same where x may hold a box that y's number cannot go into, as one that another variable shares:
+    // x lets go of it and takes what reading y gives, as the general road would, after y is read.
+    [[gnu::noinline]] bool assigned_over_box(Parser& parser) {
+        Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
+        if (!source) return false;
+        if (source->cell.is_boxed()) return place_.share(source->cell.object(), parser);
+        Entry* target = place_.find(parser).entry;
+        if (target && target->cell.is_boxed() && share_in_old_box(*source, target)) return true;
+        return assigned_unboxed(*source, target, parser);
+    }
+
+    // The same where y holds a number, nil, true or false unboxed and x, if it was found, no box or one
+    // that y's number cannot go into.
     [[gnu::noinline]] bool assigned_unboxed(Entry& source, Entry* target, Parser& parser) {
         if (source.cell.glimpse().kind == Kind::None) return false;
         const auto* read = static_cast<Read<LocalPlace>*>(value_);
