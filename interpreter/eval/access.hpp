@@ -73,12 +73,16 @@ class Index : public Node {
 public:
     Index(Subscript subscript, const Location& at)
         : subscript_(std::move(subscript)), message_(intern("[]"), at) {
+        shape = Shape::Index;
         const auto [receiver, row, column] = subscript_.glimpsed_nodes();
         glimpse_through({receiver, row, column});
     }
 
     Value evaluate(Parser& parser) override { return evaluate_generally(parser); }
     Glimpse glimpse(Parser& parser) override;
+
+    // The element that evaluate() finds first, without any effect, where the node can be glimpsed.
+    [[gnu::always_inline]] Element find_quietly(Parser& parser) const { return subscript_.find(parser); }
 
 protected:
     [[gnu::noinline]] Value evaluate_generally(Parser& parser);

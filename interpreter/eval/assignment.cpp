@@ -196,8 +196,9 @@ private:
     static constexpr bool kIsField = std::is_same_v<P, InstancePlace> || std::is_same_v<P, ClassPlace>;
 
     // What the right side is, for an assignment without a Value.
-    // LocalOverBox is a Local whose target held a box that it could not take the number into.
-    enum class Source : uint8_t { Other, Number, Local, LocalOverBox, Element };
+    // LocalOverBox is a Local whose target held a box that it could not take the number into; Indexed an
+    // element at an index that is calculated, as in `t = d[i % 3]`, and can be glimpsed, for a local.
+    enum class Source : uint8_t { Other, Number, Local, LocalOverBox, Element, Indexed };
 
     // The number stored, where the value is a literal one: its glimpse without a call.
     static Glimpse literal_of(const Node& value) {
@@ -227,13 +228,9 @@ private:
     }
 
     // Where assigned_from_local() could not do it, mostly as x holds a box that another variable shares:
-    // in `t = b; b = a % b; a = t`, `a = t` leaves a and t one box, which `t = b` cannot overwrite. Such an
-    // assignment is likely to meet the same again, so from then on it goes to assigned_over_box() first,
-    // which the common road does not test for.
+    // in `t = b; b = a % b; a = t`, `a = t` leaves a and t one box, which `t = b` cannot overwrite.
     [[gnu::noinline]] bool assign_over_box(Parser& parser, Value& leaving) {
-        if (!assigned_over_box(parser)) return assign_and_leave(parser, leaving);
-        source_ = Source::LocalOverBox;
-        return false;
+        return !assigned_over_box(parser) && assign_and_leave(parser, leaving);
     }
 
     [[gnu::noinline]] bool share_or_assign(Parser& parser, Value& leaving) {
@@ -267,7 +264,9 @@ private:
     static Source source_of(const Node& value) {
         if (value.makes_numbers && value.glimpse_depth > 0) return Source::Number;
         if (value.shape == Shape::Local) return Source::Local;
-        return value.shape == Shape::Element ? Source::Element : Source::Other;
+        if (value.shape == Shape::Element) return Source::Element;
+        const bool indexed = std::is_same_v<P, LocalPlace> && value.shape == Shape::Index;
+        return indexed && value.glimpse_depth > 0 ? Source::Indexed : Source::Other;
     }
 
     [[gnu::always_inline]] bool shared_without_value(Parser& parser) {
@@ -276,7 +275,14 @@ private:
             if (source_ == Source::LocalOverBox) return assigned_over_box(parser);
         }
         // `x = a[i]` among local variables: x holds the element's object, boxed in place as reading it boxes
-        // it, without a Value and its pin. A vector's number and a missing element go the general way.
+        // it, without a Value and its pin. A vector's number and a missing element go the general way. The
+        // same for `x = d[i % 3]`, with the element found as evaluating it finds it first.
+        if constexpr (std::is_same_v<P, LocalPlace>) {
+            const Element element = source_ == Source::Element
+                                        ? element_among_leaves(value_, parser)
+                                        : static_cast<Index*>(value_)->find_quietly(parser);
+            return place_.share(element.share(), parser);
+        }
         return place_.share(element_among_leaves(value_, parser).share(), parser);
     }
 
@@ -307,13 +313,21 @@ private:
     }
 
     // The same where x may hold a box that y's number cannot go into, as one that another variable shares:
-    // x lets go of it and takes what reading y gives, as the general road would, after y is read.
+    // x lets go of it and takes what reading y gives, as the general road would, after y is read. Such an
+    // assignment is likely to meet the same again, so it comes here first until y holds an object, which the
+    // common road gives x at once.
     [[gnu::noinline]] bool assigned_over_box(Parser& parser) {
         Entry* source = static_cast<Read<LocalPlace>*>(value_)->place().find_at_hint(parser);
         if (!source) return false;
-        if (source->cell.is_boxed()) return place_.share(source->cell.object(), parser);
+        if (source->cell.is_boxed()) {
+            source_ = Source::Local;
+            return place_.share(source->cell.object(), parser);
+        }
         Entry* target = place_.find(parser).entry;
-        if (target && target->cell.is_boxed() && share_in_old_box(*source, target)) return true;
+        if (target && target->cell.is_boxed()) {
+            if (share_in_old_box(*source, target)) return true;
+            source_ = Source::LocalOverBox;
+        }
         return assigned_unboxed(*source, target, parser);
     }
 

@@ -53,7 +53,7 @@ public:
 
     // The nodes that parents deal with without a call: the two commonest operands, an empty branch, the
     // spread of an item list, a statement list whose statements a loop runs itself, an element read among
-    // local variables and literals, a formal of a glance, and `@x = y` or `@x = literal` (see
+    // local variables and literals and any other, a formal of a glance, and `@x = y` or `@x = literal` (see
     // describes_field_store); the reading of a variable of self; `a and b` where both can be glimpsed, and
     // `not a` where `a` can; `x.count()` or `x.size()`, which an operator beside it reads in place
     // (length_of_call); and a loop, which a statement list that ends its function tells so.
@@ -66,6 +66,7 @@ public:
         Spread,
         Statements,
         Element,
+        Index,  // any other `receiver[indices]`
         FewCells,
         Glanced,
         FieldStore,
