@@ -155,7 +155,7 @@ ArrayData::Holding ArrayData::what_cells_hold(int depth) {
 [[gnu::always_inline]] inline void ArrayData::let_go_of_box(Object* box) {
     if (--box->uses > 0) return;
     if (box->pins == 0) {
-        free_block(box);
+        free_box(box);
     } else {
         box->marks |= Object::kTestPutOff;
     }
@@ -208,7 +208,7 @@ void ArrayData::let_go_of_elements() {
         if (--element->uses > 0) continue;
         if (element->plain != Kind::None) {
             if (element->pins == 0) {
-                free_block(element);
+                free_box(element);
             } else {
                 element->marks |= Object::kTestPutOff;
             }

@@ -380,7 +380,7 @@ bool is_plain(Object* object) {
     if (held->uses > 1 || held->pins > 0) {
         release(held);
     } else if (is_mere_box(held)) {
-        free_block(held);
+        free_box(held);
     } else if (is_plain_instance(held)) {
         --held->uses;
         plain_instance_dropped(held);
@@ -515,7 +515,7 @@ Object* expose(Object* object) {
 }
 
 void last_pin_dropped(Object* object) {
-    if (is_mere_box(object)) return free_block(object);
+    if (is_mere_box(object)) return free_box(object);
     if (is_mere_string(object)) return free_mere_string(object);
     if (is_mere_array(object) && data_ops[ZAV_DTYPE_ARRAY]->destruct_unobserved(object->payload)) {
         object->inline_type = 0;
@@ -641,6 +641,8 @@ void stop_heap() {
     for (Object* object : objects) free_dead(object);
 
     heap.spare_scopes = nullptr;
+    heap.spare_boxes = nullptr;
+    heap.spare_box_count = 0;
     for_each_kind_of_block([](auto& blocks) { blocks.free_all(); });
     Table::free_spare_storage();
     unheld.clear();

@@ -36,9 +36,24 @@ struct Heap {
     uint64_t last_serial = 0;
     zavkl_obj_kind_t kind{};
     Object* spare_scopes = nullptr;  // ready for the next calls; linked through `klass`
+    // Boxes of Integers and Floats that died as mere boxes, whole but for their number, linked through the
+    // payload where the number was; at most kMostSpareBoxes of them.
+    Object* spare_boxes = nullptr;
+    uint32_t spare_box_count = 0;
 };
 
+// Enough for the boxes that a few calls share and drop at a time, without keeping the blocks of many from
+// the objects that come after them.
+inline constexpr uint32_t kMostSpareBoxes = 256;
+
 inline constinit Heap heap;
+
+// The eight bytes that start at `field`, read as one word.
+[[gnu::always_inline]] inline uint64_t word_at(const void* field) {
+    uint64_t word;
+    std::memcpy(&word, field, sizeof word);
+    return word;
+}
 
 // The object that a block of whatever room becomes.
 inline Object* make_in(void* block, Object* klass) {
@@ -118,6 +133,18 @@ inline void free_block(Object* object) {
     free_block_with_room(object);
 }
 
+// For a mere box (is_mere_box) that nobody holds or pins any more: it waits for the next number to be boxed,
+// unless enough do, or blocks come from malloc.
+[[gnu::always_inline]] inline void free_box(Object* box) {
+    if (kBlocksFromMalloc || heap.spare_box_count >= kMostSpareBoxes) [[unlikely]] {
+        return free_block(box);
+    }
+    box->serial = 0;
+    std::memcpy(box->payload, &heap.spare_boxes, sizeof heap.spare_boxes);
+    heap.spare_boxes = box;
+    ++heap.spare_box_count;
+}
+
 // Visits every block that an object may be in; see Blocks::for_each.
 template <typename Visit>
 void for_each_block(Visit visit) {
@@ -131,8 +158,11 @@ inline bool is_bare(const Object* object) {
 
 // Whether the object is a number and has nothing else to it: it can be freed or overwritten as it is.
 inline bool is_mere_box(const Object* object) {
-    return object->plain != Kind::None && runtime.shortcuts && is_bare(object) && !object->flags &&
-           !object->variables.has_storage();
+    if (object->plain == Kind::None) return false;
+    // The fields that must be empty, or-ed together and tested once: every box that dies comes here.
+    const uint64_t more = reinterpret_cast<uintptr_t>(object->extras) |
+                          reinterpret_cast<uintptr_t>(object->rare) | object->unheld_place | object->flags;
+    return more == 0 && runtime.shortcuts && !object->variables.has_storage();
 }
 
 // Whether an object of a watched built-in class has nothing more to it than its data, told with one test of
@@ -212,13 +242,6 @@ Object* allocate_scope();
     scope->parser_id = runtime.parser_id;
     scope->serial = ++heap.last_serial;
     return scope;
-}
-
-// The eight bytes that start at `field`, read as one word.
-[[gnu::always_inline]] inline uint64_t word_at(const void* field) {
-    uint64_t word;
-    std::memcpy(&word, field, sizeof word);
-    return word;
 }
 
 // Whether nothing but the call has had a hand in its scope: one use count, and no class, pin, flag, mark,

@@ -23,7 +23,7 @@ zavkl_obj_t* class_of(Kind kind) {
     }
 }
 
-// Inline in both callers: sharing a local boxes it, in every call and literal that shares one.
+// Sharing a local boxes it, in every call and literal that shares one.
 [[gnu::always_inline]] inline Object* make_box(Kind kind, uint64_t bits) {
     Object* object = new_object(as_object(class_of(kind)));
     if (kind == Kind::Integer || kind == Kind::Float) [[likely]] {
@@ -36,14 +36,50 @@ zavkl_obj_t* class_of(Kind kind) {
     return object;
 }
 
-}  // namespace
-
-Object* box(Kind kind, uint64_t bits) {
+// A box made anew. Apart, so that a box that is reused takes none of its registers.
+[[gnu::noinline]] Object* new_box(Kind kind, uint64_t bits) {
     return make_box(kind, bits);
 }
 
+// The box of a number that died last, made the box of `bits` again, or null. Its kernel record and empty
+// fields are what they were when it died as a mere box (is_mere_box), so only what a new object would
+// differ in is written: the number, the counts and the marks, the parser and the serial, and the class and
+// data type where it held the other kind of number.
+[[gnu::always_inline]] inline Object* reuse_box(Kind kind, uint64_t bits) {
+    Object* box = heap.spare_boxes;
+    if (!box) return nullptr;
+    heap.spare_boxes = reinterpret_cast<Object*>(word_at(box->payload));
+    --heap.spare_box_count;
+    if (box->plain != kind) [[unlikely]] {
+        box->klass = as_object(class_of(kind));
+        box->inline_type = kind == Kind::Integer ? Integer::kType : Float::kType;
+        box->plain = kind;
+    }
+    std::memcpy(box->payload, &bits, sizeof bits);
+    box->uses = 0;
+    box->marks = 0;
+    box->parser_id = runtime.parser_id;
+    box->serial = ++heap.last_serial;
+    ++box->klass->uses;
+    return box;
+}
+
+// A number's box is mostly one that died a moment ago.
+[[gnu::always_inline]] inline Object* reused_or_new_box(Kind kind, uint64_t bits) {
+    if (kind == Kind::Integer || kind == Kind::Float) [[likely]] {
+        if (Object* reused = reuse_box(kind, bits)) return reused;
+    }
+    return new_box(kind, bits);
+}
+
+}  // namespace
+
+Object* box(Kind kind, uint64_t bits) {
+    return reused_or_new_box(kind, bits);
+}
+
 void Cell::box() {
-    *this = hold(make_box(kind_, bits_));
+    *this = hold(reused_or_new_box(kind_, bits_));
 }
 
 // A script has given the value's class a "fini" since the value was stored.
